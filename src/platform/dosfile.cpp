@@ -1,0 +1,191 @@
+#include "platform/dosfile.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/pc.h"
+
+namespace pc {
+namespace {
+std::string g_content_dir = ".";
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// German wording of the runtime's I/O errors.
+const char* Describe(int dos_error) {
+  switch (dos_error) {
+    case kDosFileNotFound: return "Datei nicht gefunden";
+    case kDosPathNotFound: return "Pfad nicht gefunden";
+    case kDosTooManyFiles: return "Zu viele offene Dateien";
+    case kDosAccessDenied: return "Zugriff verweigert";
+    case kDosDiskReadError: return "Lesefehler";
+    case kDosDiskWriteError: return "Schreibfehler";
+    case kDosFileNotOpen: return "Datei nicht offen";
+    default: return "Ein-/Ausgabefehler";
+  }
+}
+}  // namespace
+
+void SetContentDir(const std::string& dir) { g_content_dir = dir.empty() ? "." : dir; }
+const std::string& ContentDir() { return g_content_dir; }
+
+int DosErrorFromErrno(int err) {
+  switch (err) {
+    case ENOENT: return kDosFileNotFound;
+    case ENOTDIR: return kDosPathNotFound;
+    case EMFILE:
+    case ENFILE: return kDosTooManyFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return kDosAccessDenied;
+    case ENOSPC: return kDosDiskWriteError;
+    default: return kDosDiskReadError;
+  }
+}
+
+int ResolveDosName(const Str& name, std::string* host_path, bool for_create) {
+  std::string n(name.view());
+  if (!n.empty() && n.back() == '.') n.pop_back();  // "015." has an empty extension
+  // Names come from content files: they may name a file here, never a path.
+  if (n.empty() || n == "." || n == ".." ||
+      n.find_first_of(std::string("/\\:\0", 4)) != std::string::npos)
+    return kDosFileNotFound;
+  std::string utf8 = cp437::ToUtf8(n);
+  std::string exact = g_content_dir + "/" + utf8;
+  struct stat st;
+  if (::stat(exact.c_str(), &st) == 0) {
+    *host_path = exact;
+    return 0;
+  }
+  if (DIR* d = ::opendir(g_content_dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      if (SameIgnoringCase(e->d_name, utf8)) {
+        *host_path = g_content_dir + "/" + e->d_name;
+        ::closedir(d);
+        return 0;
+      }
+    }
+    ::closedir(d);
+  } else {
+    return kDosPathNotFound;
+  }
+  if (for_create) {
+    *host_path = exact;
+    return 0;
+  }
+  return kDosFileNotFound;
+}
+
+void IOCheckFail(int dos_error, const Str& name) {
+  Str msg = "E/A-Fehler "_cp;
+  msg += Str::Number(dos_error);
+  msg += ": "_cp;
+  msg.Append(Describe(dos_error));
+  msg += " ("_cp;
+  msg += name;
+  msg += ")"_cp;
+  WriteMessageLn(msg);
+  Halt(dos_error);
+}
+}  // namespace pc
+
+using namespace pc;
+
+namespace {
+std::FILE* OpenForReading(const Str& name) {
+  std::string path;
+  int err = ResolveDosName(name, &path);
+  if (err != 0) IOCheckFail(err, name);
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) IOCheckFail(kDosAccessDenied, name);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) IOCheckFail(DosErrorFromErrno(errno), name);
+  return f;
+}
+
+int NextByte(TextFile& file) {
+  if (file.lookahead == -2) {
+    int c = std::fgetc(file.f);
+    if (c == EOF && std::ferror(file.f)) IOCheckFail(kDosDiskReadError, file.name);
+    file.lookahead = c == EOF ? -1 : c;
+  }
+  return file.lookahead;
+}
+
+void Consume(TextFile& file) { file.lookahead = -2; }
+}  // namespace
+
+void ResetText(TextFile& file, const Str& name) {
+  file = TextFile();
+  file.name = name;
+  file.f = OpenForReading(name);
+}
+
+bool Eof(TextFile& file) {
+  if (!file.f) IOCheckFail(kDosFileNotOpen, file.name);
+  int c = NextByte(file);
+  return c == -1 || c == 26;
+}
+
+Str ReadLn(TextFile& file) {
+  if (!file.f) IOCheckFail(kDosFileNotOpen, file.name);
+  Str line;
+  for (;;) {
+    int c = NextByte(file);
+    if (c == -1 || c == 26) return line;  // the end stays for Eof to see
+    Consume(file);
+    if (c == 13) break;
+    if (line.Length() < Str::kMax) line += static_cast<char>(c);
+  }
+  if (NextByte(file) == 10) Consume(file);
+  return line;
+}
+
+void Close(TextFile& file) {
+  if (file.f) std::fclose(file.f);
+  file.f = nullptr;
+}
+
+void ResetBytes(ByteFile& file, const Str& name) {
+  file = ByteFile();
+  file.name = name;
+  file.f = OpenForReading(name);
+  if (std::fseek(file.f, 0, SEEK_END) != 0) IOCheckFail(kDosDiskReadError, name);
+  file.size = std::ftell(file.f);
+  std::rewind(file.f);
+}
+
+void ReadBytes(ByteFile& file, void* buffer, long n) {
+  if (!file.f) IOCheckFail(kDosFileNotOpen, file.name);
+  if (n <= 0) return;
+  if (file.pos + n > file.size) IOCheckFail(kDosDiskReadError, file.name);
+  if (std::fseek(file.f, file.pos, SEEK_SET) != 0 ||
+      std::fread(buffer, 1, static_cast<std::size_t>(n), file.f) != static_cast<std::size_t>(n))
+    IOCheckFail(kDosDiskReadError, file.name);
+  file.pos += n;
+}
+
+void SeekBytes(ByteFile& file, long pos) {
+  if (!file.f) IOCheckFail(kDosFileNotOpen, file.name);
+  file.pos = pos < 0 ? 0 : pos;
+}
+
+bool EofBytes(const ByteFile& file) { return file.pos >= file.size; }
+
+void CloseBytes(ByteFile& file) {
+  if (file.f) std::fclose(file.f);
+  file.f = nullptr;
+}

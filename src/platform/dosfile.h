@@ -1,0 +1,55 @@
+// Files of the content directory, opened by the DOS names the game uses. A
+// trailing "." means no extension; a name that differs only in letter case
+// from an existing file finds it; a name with a path in it, or one that would
+// leave the content directory, is treated as a missing file. Every failure ends
+// the program through the I/O check: a German report and the DOS error number
+// as exit code.
+#pragma once
+#include <cstdio>
+#include <string>
+
+#include "platform/pstring.h"
+
+// DOS error numbers as the runtime reports them.
+inline constexpr int kDosFileNotFound = 2, kDosPathNotFound = 3, kDosTooManyFiles = 4,
+                     kDosAccessDenied = 5, kDosDiskReadError = 100, kDosDiskWriteError = 101,
+                     kDosFileNotOpen = 103;
+
+struct TextFile {
+  std::FILE* f = nullptr;
+  Str name;
+  int lookahead = -2;  // next byte, -1 at the physical end, -2 not yet read
+};
+void ResetText(TextFile& file, const Str& name);
+// True at the physical end or at a Ctrl-Z.
+bool Eof(TextFile& file);
+// One line: up to 255 bytes up to a carriage return (a line feed right after it
+// belongs to the line end); the rest of a longer line is skipped.
+Str ReadLn(TextFile& file);
+void Close(TextFile& file);
+
+struct ByteFile {
+  std::FILE* f = nullptr;
+  Str name;
+  long size = 0;
+  long pos = 0;
+};
+void ResetBytes(ByteFile& file, const Str& name);
+// Reads exactly n bytes; fewer is a read error, as a block read without a count.
+void ReadBytes(ByteFile& file, void* buffer, long n);
+// Seeking past the end is allowed; the next Eof says so.
+void SeekBytes(ByteFile& file, long pos);
+bool EofBytes(const ByteFile& file);
+void CloseBytes(ByteFile& file);
+
+namespace pc {
+// The content directory that DOS names resolve in.
+void SetContentDir(const std::string& dir);
+const std::string& ContentDir();
+// The host path for a DOS name, or a DOS error number (kDosFileNotFound for a
+// refused name). With `for_create` a missing file resolves to its new path.
+int ResolveDosName(const Str& name, std::string* host_path, bool for_create = false);
+int DosErrorFromErrno(int err);
+// Ends the program with the I/O report for `name`.
+[[noreturn]] void IOCheckFail(int dos_error, const Str& name);
+}  // namespace pc

@@ -1,0 +1,97 @@
+#include "platform/headless.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/render.h"
+
+namespace pc {
+
+void HeadlessBackend::SetScript(std::vector<ScriptItem> items) {
+  script_.assign(items.begin(), items.end());
+  head_due_set_ = false;
+}
+
+uint64_t HeadlessBackend::DueTime(ScriptItem& item) {
+  if (!head_due_set_) {
+    head_due_ = item.kind == ScriptItem::After ? now_ + item.ms : item.ms;
+    head_due_set_ = true;
+  }
+  return head_due_;
+}
+
+void HeadlessBackend::DeliverDue() {
+  while (!script_.empty() && script_.front().kind != ScriptItem::Untimed &&
+         DueTime(script_.front()) <= now_) {
+    for (const ScriptKey& k : script_.front().keys) PushCodes(k.codes, k.count);
+    script_.pop_front();
+    head_due_set_ = false;
+  }
+}
+
+void HeadlessBackend::Wait(uint32_t ms) {
+  uint64_t target = now_ + ms;
+  while (!script_.empty() && script_.front().kind != ScriptItem::Untimed &&
+         DueTime(script_.front()) <= target) {
+    now_ = std::max(now_, DueTime(script_.front()));
+    DeliverDue();
+  }
+  now_ = target;
+}
+
+void HeadlessBackend::PollInput(bool blocking) {
+  if (control_in_) return Control(blocking);
+  DeliverDue();
+  if (!blocking || KeysWaiting() > 0) return;
+  if (script_.empty()) throw HaltSignal{130};
+  ScriptItem& head = script_.front();
+  if (head.kind == ScriptItem::Untimed) {
+    const ScriptKey k = head.keys.front();
+    head.keys.erase(head.keys.begin());
+    if (head.keys.empty()) {
+      script_.pop_front();
+      head_due_set_ = false;
+    }
+    PushCodes(k.codes, k.count);
+  } else {
+    now_ = std::max(now_, DueTime(head));
+    DeliverDue();
+  }
+}
+
+void HeadlessBackend::Control(bool blocking) {
+  nlohmann::ordered_json poll;
+  poll["ev"] = "poll";
+  poll["t"] = now_;
+  poll["block"] = blocking;
+  std::string out = poll.dump() + "\n";
+  std::fputs(out.c_str(), control_out_);
+  std::fflush(control_out_);
+  std::string line;
+  for (int c; (c = std::fgetc(control_in_)) != EOF && c != '\n';) line += static_cast<char>(c);
+  if (line.empty() && std::feof(control_in_)) throw HaltSignal{130};
+  nlohmann::json reply = nlohmann::json::parse(line, nullptr, false);
+  if (reply.is_discarded() || !reply.is_object() ||
+      (reply.contains("keys") && !reply["keys"].is_array())) {
+    std::fprintf(stderr, "korvalint: control: not a reply: %s\n", line.c_str());
+    throw HaltSignal{130};
+  }
+  if (reply.contains("screenshot") && reply["screenshot"].is_string()) {
+    std::string path = reply["screenshot"].get<std::string>();
+    if (!SaveScreenshot(path))
+      std::fprintf(stderr, "korvalint: control: cannot write %s\n", path.c_str());
+  }
+  std::vector<uint8_t> codes;
+  if (reply.contains("keys")) {
+    for (const auto& k : reply["keys"]) {
+      if (!k.is_number_integer() || k.get<long>() < 0 || k.get<long>() > 255) {
+        std::fprintf(stderr, "korvalint: control: key codes are numbers 0..255\n");
+        throw HaltSignal{130};
+      }
+      codes.push_back(static_cast<uint8_t>(k.get<long>()));
+    }
+  }
+  if (blocking && codes.empty()) throw HaltSignal{130};
+  PushCodes(codes.data(), static_cast<int>(codes.size()));
+}
+
+}  // namespace pc

@@ -1,0 +1,45 @@
+// The headless machine: no window, no sound device, a virtual clock that a
+// Delay simply moves on. Keys come from a key script or a robot on stdin.
+#pragma once
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/keyscript.h"
+#include "platform/machine.h"
+
+namespace pc {
+
+class HeadlessBackend : public Backend {
+ public:
+  explicit HeadlessBackend(uint32_t seed = 0) : seed_(seed) {}
+  void SetScript(std::vector<ScriptItem> items);
+  // Robot mode: polls go out on `out` and replies come from `in`.
+  void SetControl(std::FILE* in, std::FILE* out) {
+    control_in_ = in;
+    control_out_ = out;
+  }
+
+  uint64_t Now() override { return now_; }
+  void Wait(uint32_t ms) override;
+  void PollInput(bool blocking) override;
+  uint32_t RandomizeSeed() override { return seed_; }
+  bool StdoutIsFree() override { return control_out_ != stdout; }
+  bool ScriptDone() const { return script_.empty(); }
+
+ private:
+  void DeliverDue();
+  void Control(bool blocking);
+  uint64_t DueTime(ScriptItem& item);
+
+  uint64_t now_ = 0;
+  uint32_t seed_;
+  std::deque<ScriptItem> script_;
+  bool head_due_set_ = false;
+  uint64_t head_due_ = 0;
+  std::FILE* control_in_ = nullptr;
+  std::FILE* control_out_ = nullptr;
+};
+
+}  // namespace pc

@@ -1,0 +1,31 @@
+// Keystroke scripts for headless runs. One item a line:
+//   @MS KEYS    KEYS go into the type-ahead buffer when the clock reaches MS
+//   @+MS KEYS   the same, MS after the previous item was delivered
+//   KEYS        each key is typed when the program next waits in ReadKey with an empty buffer
+// Escapes: \e Escape, \r Enter, \b Backspace, \t Tab, \xHH any code, \\ backslash.
+// UTF-8 letters become their code page 437 codes. Blank lines and # comments are skipped.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+struct ScriptKey {
+  uint8_t codes[2];
+  int count;  // 2 for an extended key: 0 and its scan code
+};
+
+struct ScriptItem {
+  enum Kind { Untimed, At, After } kind = Untimed;
+  uint64_t ms = 0;
+  std::vector<ScriptKey> keys;
+  int line = 0;
+};
+
+// Parses a whole script; on a fault returns false with "line N: what" in *error.
+bool ParseKeyScript(const std::string& text, std::vector<ScriptItem>* items, std::string* error);
+// Decodes the KEYS part of a line into codes (0 followed by a code is one extended key).
+bool DecodeKeys(const std::string& text, std::vector<ScriptKey>* keys, std::string* error);
+
+}  // namespace pc

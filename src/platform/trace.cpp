@@ -1,0 +1,40 @@
+#include "platform/trace.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/pc.h"
+
+namespace pc {
+namespace {
+std::FILE* g_file = nullptr;
+std::function<void(const std::string&)> g_echo;
+std::function<unsigned long long()> g_clock;
+}  // namespace
+
+void SetTraceFile(std::FILE* f) { g_file = f; }
+void SetTraceEcho(std::function<void(const std::string&)> echo) { g_echo = std::move(echo); }
+void SetTraceClock(std::function<unsigned long long()> now) { g_clock = std::move(now); }
+bool TraceActive() { return g_file || g_echo; }
+}  // namespace pc
+
+void TraceEvent(const char* ev, std::initializer_list<TraceField> fields) {
+  using namespace pc;
+  if (!TraceActive()) return;
+  nlohmann::ordered_json j;
+  j["t"] = g_clock ? g_clock() : 0ULL;
+  j["ev"] = ev;
+  for (const TraceField& f : fields) {
+    if (f.text)
+      j[f.name] = f.text->utf8();
+    else if (f.boolean)
+      j[f.name] = f.num != 0;
+    else
+      j[f.name] = f.num;
+  }
+  std::string line = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (g_file) {
+    std::fputs(line.c_str(), g_file);
+    std::fputc('\n', g_file);
+  }
+  if (g_echo) g_echo(line);
+}

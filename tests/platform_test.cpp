@@ -1,0 +1,273 @@
+// The emulated PC: video memory, drawing, the stroked font, keyboard and files.
+#include <cstdio>
+
+#include "platform/render.h"
+#include "support.h"
+
+namespace {
+
+using pc::Adapter;
+using test::Pc;
+
+struct VideoCase {
+  Adapter adapter;
+  uint16_t segment;
+  int line, byte_x;
+  uint16_t offset;  // where that line's byte lives in the adapter's memory
+};
+
+class VideoMemory : public ::testing::TestWithParam<VideoCase> {};
+
+TEST_P(VideoMemory, StoredByteShowsAsEightPixelsOfItsLine) {
+  const VideoCase& c = GetParam();
+  Pc machine(c.adapter);
+  machine.EnterGraphics();
+  PokeVideo(c.segment, c.offset, 0xA5);
+  for (int b = 0; b < 8; ++b) {
+    int lit = (0xA5 >> (7 - b)) & 1;
+    EXPECT_EQ(machine.Pixel(c.byte_x * 8 + b, c.line), lit ? 15 : 0) << "bit " << b;
+  }
+  // The neighbours stay dark: the store touched nothing else.
+  EXPECT_EQ(machine.Pixel(c.byte_x * 8 - 1, c.line), 0);
+  EXPECT_EQ(machine.Pixel(c.byte_x * 8 + 8, c.line), 0);
+  EXPECT_EQ(machine.Pixel(c.byte_x * 8, c.line + 1), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Adapters, VideoMemory,
+    ::testing::Values(VideoCase{Adapter::EGA, 0xA000, 102, 35, 80 * 102 + 35},
+                      VideoCase{Adapter::VGA, 0xA000, 0, 0, 0},
+                      VideoCase{Adapter::CGA, 0xB800, 10, 3, 80 * 5 + 3},
+                      VideoCase{Adapter::CGA, 0xB800, 11, 79, 8192 + 80 * 5 + 79},
+                      VideoCase{Adapter::Hercules, 0xB000, 9, 89, 8192 + 90 * 2 + 89},
+                      VideoCase{Adapter::Hercules, 0xB000, 347, 0, 3 * 8192 + 90 * 86}));
+
+TEST(VideoMemoryTest, DrawingAndStoringShareOneScreen) {
+  Pc machine(Adapter::EGA);
+  machine.EnterGraphics();
+  SetFillStyle(SolidFill, 4);
+  Bar(0, 0, 639, 10);
+  EXPECT_EQ(machine.Pixel(100, 5), 4);
+  // A plain CPU store lands in all four planes: white or black, whatever was drawn.
+  PokeVideo(0xA000, 80 * 5 + 12, 0xF0);
+  EXPECT_EQ(machine.Pixel(96, 5), 15);
+  EXPECT_EQ(machine.Pixel(100, 5), 0);
+  EXPECT_EQ(machine.Pixel(104, 5), 4);
+  // What the library drew over a stored byte reads back from memory.
+  SetColor(15);
+  Line(0, 20, 7, 20);
+  EXPECT_EQ(PeekVideo(0xA000, 80 * 20), 0xFF);
+}
+
+TEST(VideoMemoryTest, StoresOutsideTheAdaptersMemoryAreDropped) {
+  Pc machine(Adapter::CGA);
+  machine.EnterGraphics();
+  PokeVideo(0xA000, 0, 0xFF);   // no EGA in this machine
+  PokeVideo(0xB800, 40000, 0xFF);  // beyond the CGA's window
+  pc::Image img;
+  pc::RenderScreen(img);
+  for (uint32_t p : img.pixels) ASSERT_EQ(p, 0u);
+}
+
+TEST(ScreenshotTest, EachModeAtItsOwnResolution) {
+  struct {
+    Adapter a;
+    int w, h;
+  } cases[] = {{Adapter::VGA, 640, 350}, {Adapter::CGA, 640, 200}, {Adapter::Hercules, 720, 348}};
+  for (auto c : cases) {
+    Pc machine(c.a);
+    pc::Image img;
+    pc::RenderScreen(img);
+    EXPECT_EQ(img.width, 640);  // text screen first
+    EXPECT_EQ(img.height, 400);
+    machine.EnterGraphics();
+    pc::RenderScreen(img);
+    EXPECT_EQ(img.width, c.w);
+    EXPECT_EQ(img.height, c.h);
+  }
+}
+
+int LitPixels(int x0, int y0, int x1, int y1) {
+  pc::Image img;
+  pc::RenderScreen(img);
+  int n = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) n += img.pixels[static_cast<std::size_t>(y) * img.width + x] != 0;
+  return n;
+}
+
+TEST(StrokedFontTest, SizeGrowsWithTheFactors) {
+  Pc machine;
+  machine.EnterGraphics();
+  Str sample = "Der Spieler drückt seine Taste,"_cp;
+  SetUserCharSize(1, 1, 1, 1);
+  int w1 = TextWidth(sample), h1 = TextHeight(sample);
+  EXPECT_GT(w1, 0);
+  EXPECT_GT(h1, 0);
+  SetUserCharSize(2, 1, 3, 1);
+  EXPECT_NEAR(TextWidth(sample), 2 * w1, 1);
+  EXPECT_NEAR(TextHeight(sample), 3 * h1, 1);
+  SetUserCharSize(10, 20, 10, 40);
+  EXPECT_LT(TextWidth(sample), w1);
+  EXPECT_LT(TextHeight(sample), h1);
+  // The height is the font's, whatever the text.
+  EXPECT_EQ(TextHeight("i"_cp), TextHeight("ÄgM"_cp));
+}
+
+TEST(StrokedFontTest, GermanLettersAndMissingGlyphsDrawVisibly) {
+  Pc machine;
+  machine.EnterGraphics();
+  SetUserCharSize(2, 1, 2, 1);
+  SetColor(15);
+  const Lit letters[] = {"ä"_cp, "ö"_cp, "ü"_cp, "Ä"_cp, "Ö"_cp, "Ü"_cp, "ß"_cp, "é"_cp, "J"_cp};
+  const Lit bases[] = {"a"_cp, "o"_cp, "u"_cp, "A"_cp, "O"_cp, "U"_cp, ""_cp, "e"_cp, ""_cp};
+  for (std::size_t i = 0; i < std::size(letters); ++i) {
+    ClearDevice();
+    OutTextXY(10, 10, Str(letters[i]));
+    int with = LitPixels(0, 0, 200, 120);
+    ClearDevice();
+    OutTextXY(10, 10, Str(bases[i]));
+    int without = LitPixels(0, 0, 200, 120);
+    EXPECT_GT(with, without + 4) << "letter " << i;
+    EXPECT_GT(TextWidth(Str(letters[i])), 0) << "letter " << i;
+  }
+  // A code with no glyph shows a stand-in, never nothing.
+  ClearDevice();
+  OutTextXY(10, 10, Str::Char('\xB2'));
+  EXPECT_GT(LitPixels(0, 0, 200, 120), 10);
+}
+
+TEST(StrokedFontTest, OutTextAdvancesOnlyWhenLeftJustified) {
+  Pc machine;
+  machine.EnterGraphics();
+  SetUserCharSize(1, 1, 1, 1);
+  MoveTo(5, 7);
+  OutText("Ab"_cp);
+  EXPECT_EQ(GetX(), 5 + TextWidth("Ab"_cp));
+  EXPECT_EQ(GetY(), 7);
+  SetTextJustify(CenterText, TopText);
+  OutText("Ab"_cp);
+  EXPECT_EQ(GetX(), 5 + TextWidth("Ab"_cp));
+}
+
+TEST(StrokedFontTest, BrokenFontImageIsRefused) {
+  Pc machine;
+  const unsigned char junk[] = "not a font";
+  EXPECT_LT(RegisterBGIfont(junk), 0);
+  EXPECT_LT(RegisterBGIdriver(junk), 0);
+}
+
+TEST(KeyboardTest, TypeAheadHoldsFifteenKeys) {
+  Pc machine;
+  for (int i = 0; i < 20; ++i) pc::PushKey(static_cast<uint8_t>('a' + i));
+  EXPECT_EQ(pc::KeysWaiting(), 15);
+  std::string got;
+  machine.Run([&] {
+    while (KeyPressed()) got += ReadKey();
+  });
+  EXPECT_EQ(got, "abcdefghijklmno");
+}
+
+TEST(KeyboardTest, ExtendedKeyArrivesAsZeroThenScanCode) {
+  Pc machine;
+  pc::PushKey(0, 0x48);
+  pc::PushKey('x');
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_EQ(ReadKey(), 0);
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_EQ(ReadKey(), 0x48);
+  EXPECT_EQ(ReadKey(), 'x');
+  EXPECT_FALSE(KeyPressed());
+}
+
+TEST(KeyScriptTest, TimedKeysArriveWithTheClockUntimedOnesWhenTheProgramWaits) {
+  Pc machine(Adapter::VGA, ".", "ab\n@5000 \\e\\x00\\x48\n@+100 ü\n");
+  std::vector<std::pair<uint64_t, int>> got;
+  int code = machine.Run([&] {
+    for (;;) {
+      char c = ReadKey();
+      got.push_back({machine.backend().Now(), static_cast<uint8_t>(c)});
+    }
+  });
+  EXPECT_EQ(code, 130);  // the script ran out while the program waited
+  std::vector<std::pair<uint64_t, int>> want = {
+      {0, 'a'}, {0, 'b'}, {5000, 27}, {5000, 0}, {5000, 0x48}, {5100, 0x81}};
+  EXPECT_EQ(got, want);
+}
+
+TEST(KeyScriptTest, DelayDeliversTimedKeysAndPollingSeesThem) {
+  Pc machine(Adapter::VGA, ".", "@250 y\n");
+  EXPECT_FALSE(KeyPressed());
+  Delay(200);
+  EXPECT_FALSE(KeyPressed());
+  Delay(100);
+  EXPECT_EQ(machine.backend().Now(), 300u);
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_EQ(ReadKey(), 'y');
+}
+
+TEST(KeyScriptTest, FaultsNameTheirLine) {
+  struct {
+    const char* script;
+    const char* fault;
+  } cases[] = {{"ok\n\\q\n", "line 2"}, {"@x y\n", "line 1"}, {"# c\n\n\\x4\n", "line 3"},
+               {"€\n", "line 1"}};
+  for (auto c : cases) {
+    std::vector<pc::ScriptItem> items;
+    std::string error;
+    EXPECT_FALSE(pc::ParseKeyScript(c.script, &items, &error)) << c.script;
+    EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+  }
+}
+
+TEST(FileTest, DosNamesResolveInsideTheContentDirectory) {
+  test::TempDir dir;
+  dir.Write("015", "a\r\n");
+  dir.Write("Autor", "x");
+  std::string path;
+  pc::SetContentDir(dir.path());
+  EXPECT_EQ(pc::ResolveDosName("015."_cp, &path), 0);
+  EXPECT_EQ(path, dir.path() + "/015");
+  EXPECT_EQ(pc::ResolveDosName("autor"_cp, &path), 0);  // letter case does not matter
+  EXPECT_EQ(path, dir.path() + "/Autor");
+  for (Lit refused : {"../015"_cp, "/etc/passwd"_cp, "a\\b"_cp, ".."_cp, "."_cp, ""_cp, "c:015"_cp})
+    EXPECT_EQ(pc::ResolveDosName(Str(refused), &path), kDosFileNotFound) << refused.p;
+}
+
+TEST(FileTest, MissingFileEndsWithReportAndCodeTwo) {
+  test::TempDir dir;
+  Pc machine(Adapter::VGA, dir.path());
+  TextFile f;
+  EXPECT_EQ(machine.Run([&] { ResetText(f, "016"_cp); }), 2);
+  EXPECT_NE(machine.TextRow(0).find("016"), std::string::npos);
+  EXPECT_NE(machine.TextRow(0).find("nicht gefunden"), std::string::npos);
+}
+
+TEST(FileTest, TextLinesFollowDosRules) {
+  test::TempDir dir;
+  std::string longline(300, 'x');
+  dir.Write("t", "one\r\ntwo\rthr\nee\r\n\r\n" + longline + "\r\nlast\x1Ahidden");
+  Pc machine(Adapter::VGA, dir.path());
+  TextFile f;
+  ResetText(f, "t"_cp);
+  std::vector<std::string> lines;
+  while (!Eof(f)) lines.emplace_back(ReadLn(f).view());
+  Close(f);
+  std::vector<std::string> want = {"one", "two", "thr\nee", "", std::string(255, 'x'), "last"};
+  EXPECT_EQ(lines, want);
+}
+
+TEST(FileTest, ByteFileShortReadFails) {
+  test::TempDir dir;
+  dir.Write("p", std::string(40, 'a'));
+  Pc machine(Adapter::VGA, dir.path());
+  ByteFile f;
+  char buf[51];
+  EXPECT_EQ(machine.Run([&] {
+    ResetBytes(f, "p."_cp);
+    ReadBytes(f, buf, 51);
+  }), kDosDiskReadError);
+  CloseBytes(f);
+}
+
+}  // namespace

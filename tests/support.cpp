@@ -1,0 +1,105 @@
+#include "support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/render.h"
+
+namespace test {
+
+TempDir::TempDir() {
+  char tmpl[] = "/tmp/korvalint-test-XXXXXX";
+  path_ = ::mkdtemp(tmpl);
+}
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+void TempDir::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
+}
+std::string TempDir::Read(const std::string& name) const {
+  std::ifstream in(path_ + "/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+Pc::Pc(pc::Adapter adapter, const std::string& content_dir, const std::string& script,
+       uint32_t seed)
+    : backend_(std::make_unique<pc::HeadlessBackend>(seed)) {
+  std::vector<pc::ScriptItem> items;
+  std::string error;
+  EXPECT_TRUE(pc::ParseKeyScript(script, &items, &error)) << error;
+  backend_->SetScript(std::move(items));
+  pc::ResetMachine(adapter, backend_.get());
+  pc::SetContentDir(content_dir);
+  ResetGlobals();
+  Randomize();
+  RegisterBGIdriver(CGADriverProc);
+  RegisterBGIdriver(EGAVGADriverProc);
+  RegisterBGIdriver(HercDriverProc);
+  RegisterBGIfont(TriplexFontProc);
+}
+
+Pc::~Pc() { pc::ResetMachine(pc::Adapter::VGA, nullptr); }
+
+int Pc::Run(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const pc::HaltSignal& h) {
+    return h.code;
+  }
+  return -1;
+}
+
+void Pc::EnterGraphics() {
+  int16_t driver = 0, mode = 0;
+  DetectGraph(driver, mode);
+  if (driver == VGA) {
+    driver = EGA;
+    mode = 1;
+  }
+  InitGraph(driver, mode, Str());
+  ASSERT_EQ(GraphResult(), grOk);
+  SetTextStyle(TriplexFont, HorizDir, 8);
+  ScreenMetrics.driver = driver;
+  ScreenMetrics.mode = mode;
+  ScreenMetrics.maxX = GetMaxX();
+  ScreenMetrics.maxY = GetMaxY();
+  ScreenMetrics.maxColor = GetMaxColor();
+}
+
+std::string Pc::TextRow(int row) const {
+  std::string s;
+  for (const auto& c : pc::M().text[row]) s += static_cast<char>(c.ch);
+  return s;
+}
+
+int Pc::Pixel(int x, int y) const {
+  pc::Image img;
+  pc::RenderScreen(img);
+  uint32_t p = img.pixels[static_cast<std::size_t>(y) * img.width + x];
+  for (int c = 0; c < 16; ++c)
+    if (pc::kEgaPalette[c] == p) return c;
+  return -1;
+}
+
+RunResult RunExe(const std::string& args) {
+  TempDir d;
+  std::string cmd = std::string(KORVALINT_EXE) + " " + args + " >" + d.path() + "/out 2>" +
+                    d.path() + "/err";
+  int status = std::system(cmd.c_str());
+  RunResult r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = d.Read("out");
+  r.err = d.Read("err");
+  return r;
+}
+
+}  // namespace test

@@ -1,0 +1,60 @@
+// Test scaffolding: a fresh emulated PC on the headless backend, a scratch
+// content directory, and the real executable for end-to-end runs.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "platform/dosfile.h"
+#include "platform/headless.h"
+#include "platform/keyscript.h"
+#include "platform/machine.h"
+
+namespace test {
+
+// A scratch directory that disappears with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// A headless PC with the given adapter and content directory; keys from a script text.
+class Pc {
+ public:
+  explicit Pc(pc::Adapter adapter = pc::Adapter::VGA, const std::string& content_dir = ".",
+              const std::string& script = "", uint32_t seed = 1);
+  ~Pc();
+  pc::HeadlessBackend& backend() { return *backend_; }
+  // Runs f; returns the Halt code, or -1 when f returned normally.
+  int Run(const std::function<void()>& f);
+  // Starts graphics in the adapter's game mode and fills ScreenMetrics.
+  void EnterGraphics();
+  // Text of a text-screen row (trailing blanks kept).
+  std::string TextRow(int row) const;
+  // The colour a pixel of the graphics screen shows (0..15).
+  int Pixel(int x, int y) const;
+
+ private:
+  std::unique_ptr<pc::HeadlessBackend> backend_;
+};
+
+struct RunResult {
+  int code = -1;
+  std::string out, err;
+};
+// Runs the real executable with the arguments (shell-quoted by the caller).
+RunResult RunExe(const std::string& args);
+
+}  // namespace test

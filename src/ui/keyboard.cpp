@@ -1,0 +1,50 @@
+#include "ui/keyboard.h"
+
+#include "app/globals.h"
+#include "quiz/status_line.h"
+
+namespace {
+constexpr int kMaxLine = 18;
+
+// Reads every key typed ahead, then waits for one and reads it to its last code.
+char WaitForKey(char last) {
+  while (KeyPressed()) last = ReadKey();
+  do {
+    last = ReadKey();
+  } while (KeyPressed());
+  return last;
+}
+}  // namespace
+
+void WaitKey() { LastKey = WaitForKey(LastKey); }
+
+void WaitKeyDiscard() { WaitForKey(LastKey); }
+
+bool AskYesNo() {
+  do {
+    WaitKey();
+  } while (LastKey != 'J' && LastKey != 'N' && LastKey != 'j' && LastKey != 'n');
+  return LastKey == 'J' || LastKey == 'j';
+}
+
+Str InputLine(const Str& prompt) {
+  Str line;
+  do {
+    ShowStatusLine(false, prompt + line + "_"_cp);
+    LastKey = ReadKey();
+    if (line.Empty()) LastKey = UpCase(LastKey);
+    uint8_t code = static_cast<uint8_t>(LastKey);
+    if (code == kBackspace) {
+      line.Truncate(line.Length() - 1);
+    } else if (code == kEnter) {
+      Sound(700);
+      Delay(40);
+      NoSound();
+    } else if (line.Length() < kMaxLine && (code == 32 || code >= 65)) {
+      line += LastKey;
+    }
+  } while (LastKey != kEnter);
+  Str upper;
+  for (int i = 1; i <= line.Length(); ++i) upper += UpCase(line.At(i));
+  return upper;
+}

@@ -1,0 +1,17 @@
+// The one layout of every graphics screen: a light band framed by a double
+// line, a headline bar across the top and body text in one fitted size.
+#pragma once
+#include "platform/pstring.h"
+
+// Sets the stroked font's scaling for body text (it depends on the screen only).
+void FitBodyFont();
+// Clears the screen, draws the band and its frame; leaves left/top justification,
+// colour maxColor and solid fill in maxColor.
+void DrawFramedScreen();
+// Fits the font to the text and draws the headline bar with it; the rest of the screen stays.
+void DrawHeadline(const Str& text);
+
+// Unsigned 16-bit a * b div c, product first, as all screen positions are computed.
+inline uint16_t Scale16(uint16_t a, uint16_t b, uint16_t c) {
+  return static_cast<uint16_t>(static_cast<uint16_t>(a * b) / c);
+}

@@ -179,11 +179,32 @@ def to_bilevel(image, mode="photo", threshold=128, contrast=2.0,
     return result
 
 
-def convert(source, max_width, max_height, **options):
+def trim(image, margin=0.02):
+    """Cut away the empty paper around the subject, keeping a thin margin,
+    so that the subject gets the whole box (clip art often has wide
+    borders)."""
+    ink = image.convert("L").point(lambda v: 255 if v < 248 else 0)
+    box = ink.getbbox()
+    if box is None:
+        return image
+    width, height = image.size
+    pad = round(max(width, height) * margin)
+    return image.crop((max(0, box[0] - pad), max(0, box[1] - pad),
+                       min(width, box[2] + pad), min(height, box[3] + pad)))
+
+
+def convert(source, max_width, max_height, trim_paper=True, rotate=0,
+            **options):
     """Source file to a mode '1' image that fits the box."""
-    box = (max_width, max_height)
-    image = fit(load_source(source, box), max_width, max_height)
-    return to_bilevel(image, **options)
+    # SVGs are rendered larger than needed so that trimming their margins
+    # still leaves enough pixels to scale down from.
+    image = load_source(source, (max_width * 2, max_height * 2))
+    if rotate:
+        image = image.rotate(rotate, Image.BICUBIC, expand=True,
+                             fillcolor="white")
+    if trim_paper:
+        image = trim(image)
+    return to_bilevel(fit(image, max_width, max_height), **options)
 
 
 def write_file(path, data):

@@ -10,6 +10,7 @@ rebuild shows in git only when a source or a setting changed.
 """
 
 import argparse
+import math
 import os
 import re
 import sys
@@ -120,7 +121,6 @@ def draw_title(width=240, height=336, scale=4):
                 start=165, end=405, fill=colour, width=thick * scale)
         # Round caps at both ends of the hook.
         for angle in (165, 45):
-            import math
             r = radius - thick / 2
             px = cx + r * math.cos(math.radians(angle))
             py = cy + r * math.sin(math.radians(angle))
@@ -129,7 +129,6 @@ def draw_title(width=240, height=336, scale=4):
                         fill=colour)
         stem_x = cx
         r = radius - thick / 2
-        import math
         ex = cx + r * math.cos(math.radians(45))
         ey = cy + r * math.sin(math.radians(45))
         pen.line(s(ex, ey, stem_x, ey + 40), fill=colour, width=thick * scale)
@@ -205,7 +204,7 @@ def credits_text(entries):
         "============================================\n\n"
         "Questions (015): written for this port by its developers.\n\n"
         "Title picture (autor): drawn for this port by tools/build_content.py"
-        "\n(a question mark framed by grid cells); same licence as the game."
+        "\n(a question mark framed by grid cells); no third-party material."
         "\n\nGame pictures (016 and the files it names), each scaled and\n"
         "converted to one bit per pixel by tools/build_content.py:\n\n"
         + "".join(entries) +

@@ -167,6 +167,9 @@ def import_text(text, name, delimiter=None):
         report.error(reader.line_num, f"unreadable CSV: {err}")
         return None, report
     lines = rows_to_lines(rows, report)
+    if not report.errors and not any(not l.startswith(b" ") for l in lines):
+        report.error(max(1, len(rows)), "no question rows; the game needs at least "
+                     "one question")
     if report.errors:
         return None, report
     return b"".join(line + LINE_END for line in lines), report

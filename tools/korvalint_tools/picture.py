@@ -210,7 +210,10 @@ def convert(source, max_width, max_height, trim_paper=True, rotate=0,
 def write_file(path, data):
     """Write through a temporary file so a failure leaves no half file."""
     folder = os.path.dirname(os.path.abspath(path))
-    handle, temp = tempfile.mkstemp(dir=folder, prefix=".tmp-")
+    try:
+        handle, temp = tempfile.mkstemp(dir=folder, prefix=".tmp-")
+    except OSError as err:
+        raise OSError(err.errno, f"cannot write {path}: {err.strerror}")
     try:
         with os.fdopen(handle, "wb") as out:
             out.write(data)

@@ -87,6 +87,9 @@ class Problems(unittest.TestCase):
             with self.subTest(row=row):
                 self.assertReported(row, fragment)
 
+    def test_a_sheet_without_questions_is_refused(self):
+        self.assertReported(",Nur eine Kopfzeile,", "no question rows")
+
     def test_characters_outside_code_page_437_are_named(self):
         cases = [("GEO,Wo steht der Łazienki-Park?,Warschau", "U+0141"),
                  ("GEO,Welche Stadt heißt „Elbflorenz“?,Dresden", "U+201E"),

@@ -1,0 +1,227 @@
+"""Bilevel picture files for the game, and turning ordinary images into them.
+
+The game does not parse TIFF: it takes the width from bytes 30-31, the height
+from bytes 42-43 and the rows from offset 342 on.  So the layout written here
+is fixed to the byte, and it is also a valid baseline TIFF so that ordinary
+viewers open it.
+"""
+
+import io
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+
+from PIL import Image, ImageFilter, ImageOps
+
+DATA_OFFSET = 342
+WIDTH_OFFSET = 30
+HEIGHT_OFFSET = 42
+
+# Game pictures stand in the band between headline bar and status line.
+GAME_MAX_WIDTH = 640
+GAME_MAX_HEIGHT = 254
+# The title picture is shown at the left while text fills the right half.
+TITLE_MAX_WIDTH = 248
+TITLE_MAX_HEIGHT = 340
+
+_SHORT, _LONG, _RATIONAL = 3, 4, 5
+
+
+class PictureError(Exception):
+    """A picture that cannot be read or written as the game needs it."""
+
+
+def encode(image):
+    """The file bytes for a mode '1' image (white = lit = bit 1)."""
+    if image.mode != "1":
+        raise PictureError("internal: picture must be bilevel")
+    width, height = image.size
+    if width % 8 or not 8 <= width <= 65535 or not 1 <= height <= 65535:
+        raise PictureError(
+            f"size {width}x{height}: width must be a multiple of 8")
+    row_bytes = width // 8
+    # Pillow's raw '1' packing is MSB first with 1 = white, exactly the
+    # game's bit order and polarity.
+    pixels = image.tobytes("raw", "1")
+    assert len(pixels) == row_bytes * height
+
+    xres_at, yres_at = 182, 190
+    entries = [
+        (254, _LONG, 0),                      # NewSubfileType
+        (256, _SHORT, width),                 # ImageWidth -> value at 30
+        (257, _SHORT, height),                # ImageLength -> value at 42
+        (258, _SHORT, 1),                     # BitsPerSample
+        (259, _SHORT, 1),                     # Compression: none
+        (262, _SHORT, 1),                     # Photometric: BlackIsZero
+        (266, _SHORT, 1),                     # FillOrder: MSB first
+        (273, _LONG, DATA_OFFSET),            # StripOffsets
+        (277, _SHORT, 1),                     # SamplesPerPixel
+        (278, _SHORT, height),                # RowsPerStrip
+        (279, _LONG, row_bytes * height),     # StripByteCounts
+        (282, _RATIONAL, xres_at),            # XResolution
+        (283, _RATIONAL, yres_at),            # YResolution
+        (296, _SHORT, 2),                     # ResolutionUnit: inch
+    ]
+    head = bytearray(b"II*\0" + struct.pack("<I", 8))
+    head += struct.pack("<H", len(entries))
+    for tag, kind, value in entries:
+        if kind == _SHORT:
+            head += struct.pack("<HHIHH", tag, kind, 1, value, 0)
+        else:
+            head += struct.pack("<HHII", tag, kind, 1, value)
+    head += struct.pack("<I", 0)              # no further IFD
+    assert len(head) == xres_at
+    head += struct.pack("<IIII", 72, 1, 72, 1)
+    head += bytes(DATA_OFFSET - len(head))
+    return bytes(head) + pixels
+
+
+def header_size(data):
+    """(width, height) as the game reads them from the header bytes."""
+    if len(data) < 51:
+        raise PictureError(f"only {len(data)} bytes; the header needs 51")
+    width = struct.unpack_from("<h", data, WIDTH_OFFSET)[0]
+    height = struct.unpack_from("<h", data, HEIGHT_OFFSET)[0]
+    return width, height
+
+
+def decode(data):
+    """A mode '1' image from file bytes, read the way the game reads them."""
+    width, height = header_size(data)
+    if width <= 0 or width % 8 or height <= 0:
+        raise PictureError(f"unusable size {width}x{height}")
+    need = DATA_OFFSET + width // 8 * height
+    if len(data) < need:
+        raise PictureError(
+            f"{len(data)} bytes, but {width}x{height} needs {need}")
+    return Image.frombytes("1", (width, height), data[DATA_OFFSET:need],
+                           "raw", "1")
+
+
+def load_source(path, box=None):
+    """Open a PNG, JPEG or (through rsvg-convert) SVG as an RGB image.
+
+    Transparent parts become white, as on paper.  An SVG is rendered at the
+    size of box so that its lines stay crisp instead of being scaled later.
+    """
+    if path.lower().endswith(".svg"):
+        image = _render_svg(path, box)
+    else:
+        try:
+            image = Image.open(path)
+            image.load()
+        except (OSError, ValueError) as err:
+            raise PictureError(f"{path}: cannot read image: {err}") from None
+    if image.mode in ("RGBA", "LA", "PA") or "transparency" in image.info:
+        image = image.convert("RGBA")
+        paper = Image.new("RGBA", image.size, "white")
+        image = Image.alpha_composite(paper, image)
+    return image.convert("RGB")
+
+
+def _render_svg(path, box):
+    tool = shutil.which("rsvg-convert")
+    if tool is None:
+        raise PictureError("SVG needs rsvg-convert (Debian: librsvg2-bin)")
+    command = [tool, "--format=png", "--keep-aspect-ratio"]
+    if box:
+        command += [f"--width={box[0]}", f"--height={box[1]}"]
+    command.append(path)
+    done = subprocess.run(command, capture_output=True)
+    if done.returncode != 0:
+        message = done.stderr.decode("utf-8", "replace").strip()
+        raise PictureError(f"{path}: rsvg-convert failed: {message}")
+    image = Image.open(io.BytesIO(done.stdout))
+    image.load()
+    return image
+
+
+def fit(image, max_width, max_height):
+    """Scale to fit the box, the width rounded to a multiple of 8.
+
+    Rounding the width costs at most 4 pixels of proportion, which is less
+    visible than a white strip added as padding.
+    """
+    if max_width % 8 or max_width < 8 or max_height < 1:
+        raise PictureError(
+            f"box {max_width}x{max_height}: width must be a multiple of 8")
+    width, height = image.size
+    scale = min(max_width / width, max_height / height)
+    new_w = min(max_width, max(8, (round(width * scale) + 4) // 8 * 8))
+    new_h = max(1, min(max_height, round(height * scale)))
+    if (new_w, new_h) == image.size:
+        return image
+    return image.resize((new_w, new_h), Image.LANCZOS)
+
+
+def to_bilevel(image, mode="photo", threshold=128, contrast=2.0,
+               sharpen=150, invert=False):
+    """Grey image to 1 bit: dithered photo or thresholded drawing."""
+    grey = image.convert("L")
+    if mode == "photo":
+        # Without a stretched histogram and sharper edges, dithering turns
+        # a photo into an even grey where nothing can be recognised.
+        grey = ImageOps.autocontrast(grey, cutoff=contrast)
+        grey = grey.filter(ImageFilter.UnsharpMask(radius=2,
+                                                   percent=sharpen,
+                                                   threshold=2))
+        result = grey.convert("1", dither=Image.FLOYDSTEINBERG)
+    elif mode == "drawing":
+        result = grey.point(lambda v: 255 if v >= threshold else 0)
+        result = result.convert("1", dither=Image.NONE)
+    else:
+        raise PictureError(f"unknown mode {mode!r}")
+    if invert:
+        result = ImageOps.invert(result.convert("L")).convert(
+            "1", dither=Image.NONE)
+    return result
+
+
+def trim(image, margin=0.02):
+    """Cut away the empty paper around the subject, keeping a thin margin,
+    so that the subject gets the whole box (clip art often has wide
+    borders)."""
+    ink = image.convert("L").point(lambda v: 255 if v < 248 else 0)
+    box = ink.getbbox()
+    if box is None:
+        return image
+    width, height = image.size
+    pad = round(max(width, height) * margin)
+    return image.crop((max(0, box[0] - pad), max(0, box[1] - pad),
+                       min(width, box[2] + pad), min(height, box[3] + pad)))
+
+
+def convert(source, max_width, max_height, trim_paper=True, rotate=0,
+            **options):
+    """Source file to a mode '1' image that fits the box."""
+    # SVGs are rendered larger than needed so that trimming their margins
+    # still leaves enough pixels to scale down from.
+    image = load_source(source, (max_width * 2, max_height * 2))
+    if rotate:
+        image = image.rotate(rotate, Image.BICUBIC, expand=True,
+                             fillcolor="white")
+    if trim_paper:
+        image = trim(image)
+    return to_bilevel(fit(image, max_width, max_height), **options)
+
+
+def write_file(path, data):
+    """Write through a temporary file so a failure leaves no half file."""
+    folder = os.path.dirname(os.path.abspath(path))
+    try:
+        handle, temp = tempfile.mkstemp(dir=folder, prefix=".tmp-")
+    except OSError as err:
+        raise OSError(err.errno, f"cannot write {path}: {err.strerror}")
+    try:
+        with os.fdopen(handle, "wb") as out:
+            out.write(data)
+        mask = os.umask(0)
+        os.umask(mask)
+        os.chmod(temp, 0o666 & ~mask)
+        os.replace(temp, path)
+    except BaseException:
+        if os.path.exists(temp):
+            os.unlink(temp)
+        raise

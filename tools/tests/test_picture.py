@@ -1,0 +1,203 @@
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+TOOLS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, TOOLS)
+
+from PIL import Image, ImageDraw  # noqa: E402
+
+from korvalint_tools import picture  # noqa: E402
+
+CLI = os.path.join(TOOLS, "korvalint-picture")
+CONTENT = os.path.join(TOOLS, "..", "content")
+
+
+def sample_image(size=(300, 200)):
+    """A grey ramp with a black disc: something to dither and threshold."""
+    image = Image.linear_gradient("L").resize(size).convert("RGB")
+    ImageDraw.Draw(image).ellipse((40, 40, 160, 160), fill="black")
+    return image
+
+
+def tiffinfo_strip(path):
+    """Pixel bytes as libtiff reads them, from `tiffinfo -d`."""
+    done = subprocess.run(["tiffinfo", "-d", path], capture_output=True,
+                          text=True)
+    if done.returncode != 0 or done.stderr.strip():
+        raise AssertionError(f"tiffinfo: {done.returncode} {done.stderr}")
+    strip = done.stdout.split("Strip 0:", 1)[1]
+    return done.stdout, bytes(int(h, 16) for h in
+                              re.findall(r"\b[0-9a-f]{2}\b", strip))
+
+
+class FileLayout(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def write(self, image):
+        path = os.path.join(self.folder, "bil")
+        picture.write_file(path, picture.encode(image))
+        with open(path, "rb") as written:
+            return path, written.read()
+
+    def test_header_fields_stand_where_the_game_reads_them(self):
+        image = picture.to_bilevel(sample_image((328, 254)), "photo")
+        path, data = self.write(image)
+        self.assertEqual(data[:8], b"II*\0" + struct.pack("<I", 8))
+        tags = [struct.unpack_from("<H", data, 10 + 12 * i)[0]
+                for i in range(3)]
+        self.assertEqual(tags, [254, 256, 257])
+        self.assertEqual(struct.unpack_from("<H", data, 30)[0], 328)
+        self.assertEqual(struct.unpack_from("<H", data, 42)[0], 254)
+        self.assertEqual(len(data), 342 + 41 * 254)
+        self.assertEqual(data[342:], image.tobytes("raw", "1"))
+
+    def test_pillow_and_libtiff_see_the_same_pixels(self):
+        for mode in ("photo", "drawing"):
+            with self.subTest(mode=mode):
+                image = picture.to_bilevel(sample_image((96, 40)), mode)
+                path, data = self.write(image)
+                with Image.open(path) as reread:
+                    self.assertEqual(reread.mode, "1")
+                    self.assertEqual(reread.tobytes(), image.tobytes())
+                info, strip = tiffinfo_strip(path)
+                self.assertIn("Image Width: 96 Image Length: 40", info)
+                self.assertIn("min-is-black", info)
+                self.assertEqual(strip, data[342:])
+
+    def test_lit_pixels_are_one_bits(self):
+        image = Image.new("1", (16, 1), 0)
+        image.putpixel((0, 0), 1)
+        image.putpixel((15, 0), 1)
+        _, data = self.write(image)
+        self.assertEqual(data[342:], b"\x80\x01")
+
+    def test_width_not_a_multiple_of_eight_is_refused(self):
+        with self.assertRaises(picture.PictureError):
+            picture.encode(Image.new("1", (10, 10)))
+
+    def test_short_or_damaged_files_are_reported(self):
+        good = picture.encode(Image.new("1", (16, 4), 1))
+        for data in (good[:50], good[:-1], good[:30] + b"\x0a\x00"
+                     + good[32:]):
+            with self.subTest(length=len(data)):
+                with self.assertRaises(picture.PictureError):
+                    picture.decode(data)
+
+
+class Fitting(unittest.TestCase):
+    def test_result_fits_the_box_with_a_width_of_whole_bytes(self):
+        cases = [((300, 200), 640, 254), ((1000, 100), 640, 254),
+                 ((50, 900), 640, 254), ((451, 300), 248, 340),
+                 ((3, 3), 640, 254)]
+        for size, box_w, box_h in cases:
+            with self.subTest(size=size, box=(box_w, box_h)):
+                w, h = picture.fit(sample_image(size), box_w, box_h).size
+                self.assertEqual(w % 8, 0)
+                self.assertTrue(8 <= w <= box_w and 1 <= h <= box_h)
+                self.assertTrue(w >= box_w - 8 or h == box_h)
+
+
+class CommandLine(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def run_cli(self, *args):
+        return subprocess.run([sys.executable, CLI, *args],
+                              capture_output=True, text=True)
+
+    def test_png_jpeg_and_svg_become_picture_files(self):
+        sources = []
+        for ext in ("png", "jpg"):
+            path = os.path.join(self.folder, "in." + ext)
+            sample_image().save(path)
+            sources.append(path)
+        if shutil.which("rsvg-convert"):
+            svg = os.path.join(self.folder, "in.svg")
+            with open(svg, "w") as out:
+                out.write('<svg xmlns="http://www.w3.org/2000/svg" width="60"'
+                          ' height="30"><circle cx="30" cy="15" r="12"/>'
+                          '</svg>')
+            sources.append(svg)
+        for source in sources:
+            with self.subTest(source=os.path.basename(source)):
+                out = os.path.join(self.folder, "bil")
+                preview = os.path.join(self.folder, "bil.png")
+                done = self.run_cli(source, out, "--drawing",
+                                    "--preview", preview)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                with open(out, "rb") as written:
+                    data = written.read()
+                w, h = picture.header_size(data)
+                self.assertTrue(w <= 640 and h <= 254 and w % 8 == 0)
+                with Image.open(preview) as shown:
+                    self.assertEqual(shown.convert("1").tobytes(),
+                                     picture.decode(data).tobytes())
+
+    def test_invert_swaps_every_pixel(self):
+        source = os.path.join(self.folder, "in.png")
+        sample_image().save(source)
+        results = []
+        for extra in ([], ["--invert"]):
+            out = os.path.join(self.folder, "bil" + "".join(extra))
+            self.assertEqual(self.run_cli(source, out, "--drawing",
+                                          *extra).returncode, 0)
+            with open(out, "rb") as written:
+                results.append(written.read()[342:])
+        self.assertEqual(bytes(b ^ 0xFF for b in results[0]), results[1])
+
+    def test_bad_input_gives_a_message_and_no_file(self):
+        junk = os.path.join(self.folder, "junk.png")
+        with open(junk, "w") as out:
+            out.write("not an image")
+        good = os.path.join(self.folder, "good.png")
+        sample_image().save(good)
+        cases = [([junk], "cannot read image"),
+                 ([os.path.join(self.folder, "missing.png")], "missing.png"),
+                 ([good, "--max-width", "100"], "multiple of 8")]
+        for args, message in cases:
+            with self.subTest(args=args):
+                out = os.path.join(self.folder, "never")
+                extra = args[1:]
+                done = self.run_cli(args[0], out, *extra)
+                self.assertNotEqual(done.returncode, 0)
+                self.assertIn(message, done.stderr)
+                self.assertNotIn("Traceback", done.stderr)
+                self.assertFalse(os.path.exists(out))
+
+
+class BundledPictures(unittest.TestCase):
+    def test_every_indexed_picture_fits_the_band(self):
+        with open(os.path.join(CONTENT, "016"), "rb") as index:
+            lines = index.read().split(b"\r\n")
+        self.assertEqual(lines.pop(), b"")
+        self.assertEqual(len(lines), 20)
+        names = set()
+        for line in lines:
+            name, answers = line.decode("cp437").split(" ", 1)
+            self.assertRegex(name, r"^[a-z]{3}$")
+            names.add(name)
+            answers = answers.split(",")
+            self.assertTrue(2 <= len(answers) <= 4, line)
+            for answer in answers:
+                # Shorter answers sit inside too many unrelated guesses.
+                self.assertTrue(4 <= len(answer) <= 18, answer)
+            with open(os.path.join(CONTENT, name), "rb") as pic:
+                w, h = picture.decode(pic.read()).size
+            self.assertTrue(w <= 640 and w % 8 == 0 and h <= 254, name)
+        self.assertEqual(len(names), 20)
+        with open(os.path.join(CONTENT, "autor"), "rb") as title:
+            w, h = picture.decode(title.read()).size
+        self.assertTrue(w <= 248 and h <= 340)
+
+
+if __name__ == "__main__":
+    unittest.main()

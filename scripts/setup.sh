@@ -7,7 +7,7 @@ BUILD="${KORVALINT_BUILD_DIR:-$ROOT/build}"
 # Debian packages and what each is for: see the README's dependency table.
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev
   nlohmann-json3-dev hershey-fonts-data console-setup-linux libgtest-dev libbenchmark-dev"
-TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick sox python3-pil libtiff-tools clang
+TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick sox python3-pil libtiff-tools librsvg2-bin clang
   libclang-rt-14-dev"
 
 install_packages() {

@@ -126,7 +126,7 @@ TEST(QuestionCatalogueTest, AtMostMaxFragQuestions) {
   struct {
     int questions;
     int code;  // Halt code, -1 when it returned
-  } cases[] = {{210, -1}, {211, 1}, {215, 1}};
+  } cases[] = {{210, -1}, {211, 1}, {215, 1}, {40000, 1}};  // the last beyond a 16-bit count
   for (const auto& c : cases) {
     SCOPED_TRACE(c.questions);
     test::TempDir dir;

@@ -2,6 +2,9 @@
 
 #include "app/globals.h"
 #include "picture/picture_index.h"
+#include "quiz/question_catalogue.h"
+#include "ui/keyboard.h"
+#include "ui/text_pages.h"
 
 namespace {
 void FailStartup(const Str& message) {
@@ -43,6 +46,14 @@ void MainSequence() {
 
   ClrScr();
   ReadPictureIndex();
+
+  ShowIntro();
+  if (AskYesNo())
+    ShowRules();
+  else
+    ShowNotice();
+  SetQuestionFile("015."_cp);
+  QuestionCount = LoadQuestions();
 
   StartGraphics();
 }

@@ -1,0 +1,131 @@
+// The real executable: start-up failures, exit codes, reproducible runs, screenshots.
+#include <png.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "support.h"
+
+namespace {
+
+using test::RunExe;
+using test::TempDir;
+
+// Keys that turn the introduction, answer "no" (the notice pages follow) and
+// pass the catalogue's header page.
+constexpr const char* kThroughIntro = "x\nn\nx\nx\nx\n";
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+std::string MinimalContent(const TempDir& dir) {
+  dir.Write("016", "hun Hund,Dogge\r\n");
+  dir.Write("015", " Testfragen\r\nGEO Hauptstadt von Frankreich? Paris\r\n"
+                   "GEO Hauptstadt von Italien? Rom\r\n");
+  dir.Write("keys", kThroughIntro);
+  return "--headless --data " + Quote(dir.path()) + " --keys " + Quote(dir.path() + "/keys");
+}
+
+bool PngSize(const std::string& path, int* w, int* h) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  unsigned char head[24];
+  bool ok = std::fread(head, 1, 24, f) == 24 && png_sig_cmp(head, 0, 8) == 0;
+  std::fclose(f);
+  if (!ok) return false;
+  *w = head[16] << 24 | head[17] << 16 | head[18] << 8 | head[19];
+  *h = head[20] << 24 | head[21] << 16 | head[22] << 8 | head[23];
+  return true;
+}
+
+TEST(ExeTest, NoGraphicsAdapterEndsWithTheFourLinesAndCodeOne) {
+  TempDir dir;
+  auto r = RunExe(MinimalContent(dir) + " --adapter none");
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.out.find("Fehler bei der Graphikerzeugung!\n\nVersuchen Sie bitte, eine andere "
+                       "Graphikkarte zu aktivieren.\n\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(ExeTest, MissingFilesEndThroughTheIoCheck) {
+  TempDir dir;
+  MinimalContent(dir);
+  std::remove((dir.path() + "/016").c_str());
+  auto r = RunExe("--headless --data " + Quote(dir.path()));
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("016"), std::string::npos) << r.out;
+
+  TempDir dir2;
+  std::string args = MinimalContent(dir2);
+  std::remove((dir2.path() + "/015").c_str());
+  r = RunExe(args);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("015"), std::string::npos) << r.out;
+}
+
+TEST(ExeTest, TooManyPicturesEndsWithCodeOne) {
+  TempDir dir;
+  std::string index;
+  for (int i = 0; i < 23; ++i) index += "p" + std::to_string(10 + i) + " Bild\r\n";
+  dir.Write("016", index);
+  auto r = RunExe("--headless --data " + Quote(dir.path()));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("Zu viele Bilderdateien: 23 anstatt 20!"), std::string::npos) << r.out;
+}
+
+TEST(ExeTest, BadOptionsAndScriptsAreRefusedClearly) {
+  TempDir dir;
+  dir.Write("keys", "ok\n\\q\n");
+  struct {
+    std::string args, says;
+  } cases[] = {{"--adapter mda", "--adapter"},
+               {"--seed x", "--seed"},
+               {"--frobnicate", "unknown option"},
+               {"--headless --keys " + Quote(dir.path() + "/keys"), "keys:2:"},
+               {"--headless --keys /nonexistent/keys", "cannot read"}};
+  for (const auto& c : cases) {
+    auto r = RunExe(c.args);
+    EXPECT_EQ(r.code, 64) << c.args;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+  }
+  auto help = RunExe("--help");
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("Exit codes"), std::string::npos);
+}
+
+TEST(ExeTest, SeededRunReplaysIdentically) {
+  TempDir dir;
+  std::string args = MinimalContent(dir) + " --seed 42";
+  auto a = RunExe(args + " --trace " + Quote(dir.path() + "/a.jsonl"));
+  auto b = RunExe(args + " --trace " + Quote(dir.path() + "/b.jsonl"));
+  EXPECT_EQ(a.code, b.code);
+  std::string ta = dir.Read("a.jsonl"), tb = dir.Read("b.jsonl");
+  EXPECT_GT(ta.size(), 100u);
+  EXPECT_EQ(ta, tb);
+}
+
+TEST(ExeTest, ScreenshotsAtEachModesResolution) {
+  struct {
+    const char* adapter;
+    int w, h;
+  } cases[] = {{"vga", 640, 350}, {"ega", 640, 350}, {"cga", 640, 200}, {"hercules", 720, 348}};
+  for (auto c : cases) {
+    TempDir dir;
+    std::string shot = dir.path() + "/shot.png";
+    auto r = RunExe(MinimalContent(dir) + " --adapter " + c.adapter + " --screenshot " + Quote(shot));
+    EXPECT_NE(r.code, 1) << c.adapter << r.err;
+    int w = 0, h = 0;
+    ASSERT_TRUE(PngSize(shot, &w, &h)) << c.adapter;
+    EXPECT_EQ(w, c.w) << c.adapter;
+    EXPECT_EQ(h, c.h) << c.adapter;
+  }
+  TempDir dir;
+  std::string shot = dir.path() + "/text.png";
+  auto r = RunExe("--headless --data " + Quote(dir.path()) + " --screenshot " + Quote(shot));
+  int w = 0, h = 0;
+  ASSERT_TRUE(PngSize(shot, &w, &h));
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 400);
+}
+
+}  // namespace

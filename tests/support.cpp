@@ -84,6 +84,7 @@ std::string Pc::TextRow(int row) const {
 int Pc::Pixel(int x, int y) const {
   pc::Image img;
   pc::RenderScreen(img);
+  if (x < 0 || y < 0 || x >= img.width || y >= img.height) return -1;
   uint32_t p = img.pixels[static_cast<std::size_t>(y) * img.width + x];
   for (int c = 0; c < 16; ++c)
     if (pc::kEgaPalette[c] == p) return c;

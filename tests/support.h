@@ -43,7 +43,7 @@ class Pc {
   void EnterGraphics();
   // Text of a text-screen row (trailing blanks kept).
   std::string TextRow(int row) const;
-  // The colour a pixel of the graphics screen shows (0..15).
+  // The colour a pixel of the graphics screen shows (0..15); -1 off the screen.
   int Pixel(int x, int y) const;
 
  private:

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/render.h"
+#include "platform/trace.h"
 
 namespace test {
 
@@ -37,6 +38,16 @@ Pc::Pc(pc::Adapter adapter, const std::string& content_dir, const std::string& s
   std::string error;
   EXPECT_TRUE(pc::ParseKeyScript(script, &items, &error)) << error;
   backend_->SetScript(std::move(items));
+  Start(adapter, content_dir);
+}
+
+Pc::Pc(pc::Adapter adapter, const std::string& content_dir, PlayerBackend::Decide decide,
+       uint32_t seed)
+    : backend_(std::make_unique<PlayerBackend>(std::move(decide), seed)) {
+  Start(adapter, content_dir);
+}
+
+void Pc::Start(pc::Adapter adapter, const std::string& content_dir) {
   pc::ResetMachine(adapter, backend_.get());
   pc::SetContentDir(content_dir);
   ResetGlobals();
@@ -89,6 +100,30 @@ int Pc::Pixel(int x, int y) const {
   for (int c = 0; c < 16; ++c)
     if (pc::kEgaPalette[c] == p) return c;
   return -1;
+}
+
+TraceLog::TraceLog() {
+  pc::SetTraceEcho([this](const std::string& line) { events_.push_back(nlohmann::json::parse(line)); });
+}
+TraceLog::~TraceLog() { pc::SetTraceEcho(nullptr); }
+
+std::vector<nlohmann::json> TraceLog::Of(const std::string& ev) const {
+  std::vector<nlohmann::json> out;
+  for (const auto& e : events_)
+    if (e["ev"] == ev) out.push_back(e);
+  return out;
+}
+
+nlohmann::json TraceLog::Text(const std::string& s) const {
+  for (const auto& e : events_)
+    if (e["ev"] == "text" && e["s"] == s) return e;
+  return nullptr;
+}
+
+void PlayerBackend::PollInput(bool blocking) {
+  std::vector<uint8_t> codes = decide_(blocking && pc::KeysWaiting() == 0);
+  pc::PushCodes(codes.data(), static_cast<int>(codes.size()));
+  if (blocking && pc::KeysWaiting() == 0) throw pc::HaltSignal{130};
 }
 
 RunResult RunExe(const std::string& args) {

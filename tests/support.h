@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/globals.h"
 #include "platform/dosfile.h"
 #include "platform/headless.h"
@@ -30,11 +32,44 @@ class TempDir {
   std::string path_;
 };
 
+// Collects the trace events of an in-process run, parsed.
+class TraceLog {
+ public:
+  TraceLog();
+  ~TraceLog();
+  const std::vector<nlohmann::json>& events() const { return events_; }
+  // Events of one kind, in order.
+  std::vector<nlohmann::json> Of(const std::string& ev) const;
+  // The `text` event whose text is s, or null.
+  nlohmann::json Text(const std::string& s) const;
+  void Clear() { events_.clear(); }
+
+ private:
+  std::vector<nlohmann::json> events_;
+};
+
+// A backend that asks a function for keys at every look at the keyboard, like
+// a player who watches the screen. `decide` gets whether the program blocks and
+// returns the codes to type now (none at a blocking look ends the run with 130).
+class PlayerBackend : public pc::HeadlessBackend {
+ public:
+  using Decide = std::function<std::vector<uint8_t>(bool blocking)>;
+  explicit PlayerBackend(Decide decide, uint32_t seed = 1)
+      : pc::HeadlessBackend(seed), decide_(std::move(decide)) {}
+  void PollInput(bool blocking) override;
+
+ private:
+  Decide decide_;
+};
+
 // A headless PC with the given adapter and content directory; keys from a script text.
 class Pc {
  public:
   explicit Pc(pc::Adapter adapter = pc::Adapter::VGA, const std::string& content_dir = ".",
               const std::string& script = "", uint32_t seed = 1);
+  // With a player who decides the keys as the program runs.
+  Pc(pc::Adapter adapter, const std::string& content_dir, PlayerBackend::Decide decide,
+     uint32_t seed = 1);
   ~Pc();
   pc::HeadlessBackend& backend() { return *backend_; }
   // Runs f; returns the Halt code, or -1 when f returned normally.
@@ -47,6 +82,7 @@ class Pc {
   int Pixel(int x, int y) const;
 
  private:
+  void Start(pc::Adapter adapter, const std::string& content_dir);
   std::unique_ptr<pc::HeadlessBackend> backend_;
 };
 

@@ -55,6 +55,15 @@ Placement PlaceScreen(int src_w, int src_h, int out_w, int out_h, bool integer_s
   return p;
 }
 
+void SetRendererHints() {
+  // Scaling a 640 x 350 picture is light work for the CPU, while setting up
+  // OpenGL costs a slow start (about 100 ms without a GPU). The environment's
+  // SDL_RENDER_DRIVER still wins over these.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+}
+
 namespace {
 
 std::atomic<bool> g_interrupted{false};
@@ -143,7 +152,7 @@ bool SdlBackend::Open(std::string* error) {
   // Ctrl-C must end the run through HaltSignal, not through SDL's quit event
   // in the middle of whatever the game is doing.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SetRendererHints();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *error = SDL_GetError();
     return false;
@@ -170,8 +179,7 @@ bool SdlBackend::Open(std::string* error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) {
     *error = SDL_GetError();
     return false;

@@ -20,4 +20,7 @@ struct Placement {
 };
 Placement PlaceScreen(int src_w, int src_h, int out_w, int out_h, bool integer_scale);
 
+// The renderer the window uses, as SDL hints to set before SDL_Init.
+void SetRendererHints();
+
 }  // namespace pc

@@ -25,54 +25,56 @@ void FillEga() {
     for (int i = 0; i < 80 * 350; ++i) plane[i] = static_cast<uint8_t>((x = x * 1103515245 + 12345) >> 24);
 }
 
+// A window with the backend's renderer and a texture for the EGA screen.
+struct BenchWindow {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  BenchWindow() {
+    pc::SetRendererHints();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+    window = SDL_CreateWindow("KORVA LINT bench", 0, 0, 1280, 960, 0);
+    renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+    texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
+                                           SDL_TEXTUREACCESS_STREAMING, 640, 350)
+                       : nullptr;
+    pc::ResetMachine(pc::Adapter::VGA, nullptr);
+    FillEga();
+  }
+  ~BenchWindow() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+};
+
 void BM_EgaFrameToWindow(benchmark::State& state) {
-  pc::SetRendererHints();
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return state.SkipWithError(SDL_GetError());
-  SDL_Window* w = SDL_CreateWindow("KORVA LINT bench", 0, 0, 1280, 960, 0);
-  SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, 0) : nullptr;
-  SDL_Texture* t = r ? SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, 640, 350)
-                     : nullptr;
-  if (!t) return state.SkipWithError(SDL_GetError());
-  pc::ResetMachine(pc::Adapter::VGA, nullptr);
-  FillEga();
+  BenchWindow bw;
+  if (!bw.texture) return state.SkipWithError(SDL_GetError());
   pc::Image image;
   pc::Placement p = pc::PlaceScreen(640, 350, 1280, 960, false);
   SDL_Rect dst{p.x, p.y, p.w, p.h};
   for (auto _ : state) {
     pc::RenderScreen(image);
-    SDL_UpdateTexture(t, nullptr, image.pixels.data(), 640 * 4);
-    SDL_RenderClear(r);
-    SDL_RenderCopy(r, t, nullptr, &dst);
-    SDL_RenderPresent(r);
+    SDL_UpdateTexture(bw.texture, nullptr, image.pixels.data(), 640 * 4);
+    SDL_RenderClear(bw.renderer);
+    SDL_RenderCopy(bw.renderer, bw.texture, nullptr, &dst);
+    SDL_RenderPresent(bw.renderer);
   }
-  SDL_DestroyTexture(t);
-  SDL_DestroyRenderer(r);
-  SDL_DestroyWindow(w);
-  SDL_Quit();
 }
 BENCHMARK(BM_EgaFrameToWindow)->Unit(benchmark::kMicrosecond);
 
 // The program's own share of a frame: pixels made and handed to the renderer,
 // without what the display system spends on scaling and showing them.
 void BM_EgaFrameToTexture(benchmark::State& state) {
-  pc::SetRendererHints();
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return state.SkipWithError(SDL_GetError());
-  SDL_Window* w = SDL_CreateWindow("KORVA LINT bench", 0, 0, 1280, 960, 0);
-  SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, 0) : nullptr;
-  SDL_Texture* t = r ? SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, 640, 350)
-                     : nullptr;
-  if (!t) return state.SkipWithError(SDL_GetError());
-  pc::ResetMachine(pc::Adapter::VGA, nullptr);
-  FillEga();
+  BenchWindow bw;
+  if (!bw.texture) return state.SkipWithError(SDL_GetError());
   pc::Image image;
   for (auto _ : state) {
     pc::RenderScreen(image);
-    SDL_UpdateTexture(t, nullptr, image.pixels.data(), 640 * 4);
+    SDL_UpdateTexture(bw.texture, nullptr, image.pixels.data(), 640 * 4);
   }
-  SDL_DestroyTexture(t);
-  SDL_DestroyRenderer(r);
-  SDL_DestroyWindow(w);
-  SDL_Quit();
 }
 BENCHMARK(BM_EgaFrameToTexture)->Unit(benchmark::kMicrosecond);
 

@@ -4,6 +4,7 @@
 //   firstframe   prints the wall clock (ns) once the first frame is presented
 //   tone HZ MS   plays one tone between two silences
 //   idle         waits for a key, for measuring the CPU used meanwhile
+//   collect MS   takes keys as they come for MS milliseconds
 #include <time.h>
 
 #include <cstdio>
@@ -46,6 +47,12 @@ void Probe() {
     Delay(static_cast<uint16_t>(g_b));
     NoSound();
     Delay(300);
+  } else if (g_mode == "collect") {
+    ColourLines();
+    for (int t = 0; t < g_a; t += 10) {
+      while (KeyPressed()) ReadKey();
+      Delay(10);
+    }
   } else if (g_mode == "idle") {
     ColourLines();
     ReadKey();
@@ -55,12 +62,12 @@ void Probe() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: sdl_probe keys N | firstframe | tone HZ MS | idle [options]\n");
+    std::fprintf(stderr, "usage: sdl_probe keys N | collect MS | firstframe | tone HZ MS | idle [options]\n");
     return 64;
   }
   g_mode = argv[1];
   int used = 2;
-  if (g_mode == "keys" && argc > 2) g_a = std::atoi(argv[used++]);
+  if ((g_mode == "keys" || g_mode == "collect") && argc > 2) g_a = std::atoi(argv[used++]);
   if (g_mode == "tone" && argc > 3) {
     g_a = std::atoi(argv[used++]);
     g_b = std::atoi(argv[used++]);

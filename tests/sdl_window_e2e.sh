@@ -43,7 +43,19 @@ for c in FFFF55 FF5555 55FF55 55FFFF; do
   [ "${N:-0}" -gt 500 ] || fail "the screenshot has ${N:-no} pixels of #$c"
 done
 
-# 2. a fatal message stays until a key is pressed, and keeps its exit code
+# 2. a key held for a second repeats as the BIOS typematic does: after half a
+# second, then 10.9 times a second (the desktop's own repeat does not count)
+"$PROBE" collect 3000 --mute --trace held.json >/dev/null 2>probe.err &
+P=$!
+W=$(window_of $P) || fail "no window for the held key"
+xdotool windowfocus --sync "$W" 2>/dev/null || true
+sleep 0.3
+xdotool keydown b; sleep 1; xdotool keyup b
+wait $P
+N=$(grep -c '"code":98' held.json)
+[ "$N" -ge 5 ] && [ "$N" -le 9 ] || fail "a key held for 1 s arrived $N times, expected 7 or so"
+
+# 3. a fatal message stays until a key is pressed, and keeps its exit code
 mkdir content && : > content/016
 "$GAME" --data content --adapter none --mute > fatal.out 2>fatal.err &
 P=$!
@@ -59,7 +71,7 @@ wait $P; CODE=$?
 [ "$CODE" -eq 1 ] || fail "fatal end gave $CODE, expected 1"
 grep -q "Graphikerzeugung" fatal.out || fail "no message on standard output"
 
-# 3. Ctrl-C while waiting for a key
+# 4. Ctrl-C while waiting for a key
 "$PROBE" idle --mute >/dev/null 2>&1 &
 P=$!
 window_of $P >/dev/null || fail "no window for the interrupt"

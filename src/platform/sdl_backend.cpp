@@ -35,7 +35,9 @@ Placement PlaceScreen(int src_w, int src_h, int out_w, int out_h, bool integer_s
         double error = std::fabs(std::log((4.0 * sy * src_h) / (3.0 * sx * src_w)));
         long area = static_cast<long>(sx) * src_w * sy * src_h;
         bool near = error <= kTolerance;
-        bool better = near ? (!best_near || area > best_area) : (!best_near && error < best_error);
+        bool closer = error < best_error - 1e-9 ||
+                      (error < best_error + 1e-9 && area > best_area);
+        bool better = near ? (!best_near || area > best_area) : (!best_near && closer);
         if (better) {
           best_sx = sx, best_sy = sy, best_error = error, best_area = area, best_near = near;
         }

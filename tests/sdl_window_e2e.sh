@@ -33,11 +33,18 @@ W=$(window_of $P) || fail "no window"
 xdotool windowfocus --sync "$W" 2>/dev/null || true
 sleep 0.3
 import -window root screen.png || fail "no screenshot"
+xdotool key F12
+sleep 0.3
+TITLE=$(xdotool getwindowname "$W")
 xdotool key --delay 50 a adiaeresis Escape Return
 wait $P; CODE=$?
 [ "$CODE" -eq 0 ] || fail "probe ended with $CODE: $(cat probe.err)"
 KEYS=$(grep '"ev":"key"' keys.json | sed 's/.*"code":\([0-9]*\).*/\1/' | tr '\n' ' ')
 [ "$KEYS" = "97 132 27 13 " ] || fail "keys arrived as '$KEYS', expected '97 132 27 13 '"
+SHOT=$(ls korvalint-*.png 2>/dev/null | head -1)
+[ -n "$SHOT" ] || fail "F12 saved no screenshot"
+case "$TITLE" in *"$SHOT"*) ;; *) fail "the title '$TITLE' does not name $SHOT" ;; esac
+[ "$(identify -format %wx%h "$SHOT")" = 640x400 ] || fail "$SHOT is not the 640x400 text screen"
 for c in FFFF55 FF5555 55FF55 55FFFF; do
   N=$(count_colour screen.png $c)
   [ "${N:-0}" -gt 500 ] || fail "the screenshot has ${N:-no} pixels of #$c"

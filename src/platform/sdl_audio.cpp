@@ -104,7 +104,7 @@ bool Speaker::Open(std::string* error) {
   }
   synth_ = std::make_unique<ToneSynth>(have.freq);
   buffer_ns_ = 1e9 * have.samples / have.freq;
-  latency_ns_ = 2 * buffer_ns_ + 2e6;
+  latency_ns_ = buffer_ns_ + 2e6;  // the least that keeps a change inside the next buffer
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }

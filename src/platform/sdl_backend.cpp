@@ -220,12 +220,6 @@ void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& k) {
   swallow_text_ = 0;
   held_ = HeldKey{};
   text_belongs_to_held_ = false;
-  if (fatal_wait_) {
-    bool modifier = sym == SDLK_LSHIFT || sym == SDLK_RSHIFT || sym == SDLK_LCTRL ||
-                    sym == SDLK_RCTRL || sym == SDLK_LALT || sym == SDLK_RALT ||
-                    sym == SDLK_LGUI || sym == SDLK_RGUI || sym == SDLK_MODE;
-    if (!modifier) fatal_key_ = true;
-  }
   if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
     ToggleFullscreen();
     return;
@@ -234,7 +228,14 @@ void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& k) {
     SaveScreenshotFile();
     return;
   }
-  if (fatal_wait_ || IsBreak(sym, mod)) return;
+  if (fatal_wait_) {
+    bool modifier = sym == SDLK_LSHIFT || sym == SDLK_RSHIFT || sym == SDLK_LCTRL ||
+                    sym == SDLK_RCTRL || sym == SDLK_LALT || sym == SDLK_RALT ||
+                    sym == SDLK_LGUI || sym == SDLK_RGUI || sym == SDLK_MODE;
+    if (!modifier) fatal_key_ = true;
+    return;
+  }
+  if (IsBreak(sym, mod)) return;
   KeyMeaning m = MapKeyEvent(sym, mod);
   held_.scancode = k.keysym.scancode;
   held_.next_ns = MonotonicNs() + kRepeatDelayNs;

@@ -61,6 +61,23 @@ const ConsoleFont& Console() {
   return font;
 }
 
+// A plane byte spread out to one byte per pixel, leftmost pixel lowest, so
+// that four planes combine into eight colour numbers with three shifts: a
+// window redraws the screen many times a second.
+struct SpreadTable {
+  uint64_t bits[256];
+};
+const SpreadTable& PlaneSpread() {
+  static const SpreadTable table = [] {
+    SpreadTable t{};
+    for (int v = 0; v < 256; ++v)
+      for (int b = 0; b < 8; ++b)
+        if (v & (0x80 >> b)) t.bits[v] |= uint64_t{1} << (8 * b);
+    return t;
+  }();
+  return table;
+}
+
 uint32_t MonoColour(MonoTint tint) {
   switch (tint) {
     case MonoTint::Amber: return 0xFFB000;
@@ -102,13 +119,10 @@ void RenderScreen(Image& out, MonoTint tint) {
     for (int xb = 0; xb < out.width / 8; ++xb) {
       if (m.mode == ScreenMode::EGAHi) {
         int off = y * 80 + xb;
-        uint8_t p0 = m.ega[0][off], p1 = m.ega[1][off], p2 = m.ega[2][off], p3 = m.ega[3][off];
-        for (int b = 0; b < 8; ++b) {
-          int s = 7 - b;
-          int c = ((p0 >> s) & 1) | (((p1 >> s) & 1) << 1) | (((p2 >> s) & 1) << 2) |
-                  (((p3 >> s) & 1) << 3);
-          row[xb * 8 + b] = kEgaPalette[c];
-        }
+        const uint64_t* spread = PlaneSpread().bits;
+        uint64_t colours = spread[m.ega[0][off]] | spread[m.ega[1][off]] << 1 |
+                           spread[m.ega[2][off]] << 2 | spread[m.ega[3][off]] << 3;
+        for (int b = 0; b < 8; ++b) row[xb * 8 + b] = kEgaPalette[(colours >> (8 * b)) & 15];
       } else {
         uint8_t v = m.mode == ScreenMode::CGAHi ? m.cga[(y & 1) * 8192 + (y >> 1) * 80 + xb]
                                                 : m.herc[(y & 3) * 8192 + (y >> 2) * 90 + xb];

@@ -1,0 +1,81 @@
+// A small program on the real window backend for the end-to-end checks and
+// benchmarks: `sdl_probe MODE [korvalint options]`.
+//   keys N       shows a coloured text screen and reads N keys (see --trace)
+//   firstframe   prints the wall clock (ns) once the first frame is presented
+//   tone HZ MS   plays one tone between two silences
+//   idle         waits for a key, for measuring the CPU used meanwhile
+//   collect MS   takes keys as they come for MS milliseconds
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/machine.h"
+#include "platform/runner.h"
+#include "platform/sdl_backend.h"
+
+namespace {
+std::string g_mode;
+int g_a = 0, g_b = 0;
+
+void ColourLines() {
+  TextBackground(0);
+  ClrScr();
+  const uint8_t colours[] = {14, 12, 10, 11, 9, 15};
+  for (uint8_t c : colours) {
+    TextColor(c);
+    WriteLn("████ KORVA LINT ÄÖÜ ██████████"_cp);
+  }
+}
+
+void Probe() {
+  if (g_mode == "keys") {
+    ColourLines();
+    for (int i = 0; i < g_a; ++i) ReadKey();
+  } else if (g_mode == "firstframe") {
+    ColourLines();
+    Delay(1);
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::printf("%lld\n", static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
+  } else if (g_mode == "tone") {
+    Delay(300);
+    Sound(static_cast<uint16_t>(g_a));
+    Delay(static_cast<uint16_t>(g_b));
+    NoSound();
+    Delay(300);
+  } else if (g_mode == "collect") {
+    ColourLines();
+    for (int t = 0; t < g_a; t += 10) {
+      while (KeyPressed()) ReadKey();
+      Delay(10);
+    }
+  } else if (g_mode == "idle") {
+    ColourLines();
+    ReadKey();
+  }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: sdl_probe keys N | collect MS | firstframe | tone HZ MS | idle [options]\n");
+    return 64;
+  }
+  g_mode = argv[1];
+  int used = 2;
+  if ((g_mode == "keys" || g_mode == "collect") && argc > 2) g_a = std::atoi(argv[used++]);
+  if (g_mode == "tone" && argc > 3) {
+    g_a = std::atoi(argv[used++]);
+    g_b = std::atoi(argv[used++]);
+  }
+  // The remaining arguments are the program's own options.
+  argv[used - 1] = argv[0];
+  pc::Options opts;
+  int code = pc::ParseOptions(argc - used + 1, argv + used - 1, &opts);
+  if (code >= 0) return code;
+  return pc::RunProgram(opts, Probe, pc::MakeSdlBackend);
+}

@@ -63,8 +63,8 @@ N=$(grep -c '"code":98' held.json)
 [ "$N" -ge 5 ] && [ "$N" -le 9 ] || fail "a key held for 1 s arrived $N times, expected 7 or so"
 
 # 3. a fatal message stays until a key is pressed, and keeps its exit code
-mkdir content && : > content/016
-"$GAME" --data content --adapter none --mute > fatal.out 2>fatal.err &
+mkdir content && : > content/015   # no picture index: the game ends at once
+"$GAME" --data content --mute > fatal.out 2>fatal.err &
 P=$!
 W=$(window_of $P) || fail "no window for the fatal message"
 sleep 1
@@ -75,8 +75,8 @@ N=$(count_colour fatal.png AAAAAA)
 xdotool windowfocus --sync "$W" 2>/dev/null || true
 xdotool key space
 wait $P; CODE=$?
-[ "$CODE" -eq 1 ] || fail "fatal end gave $CODE, expected 1"
-grep -q "Graphikerzeugung" fatal.out || fail "no message on standard output"
+[ "$CODE" -eq 2 ] || fail "fatal end gave $CODE, expected 2"
+grep -q "016" fatal.out || fail "no message on standard output"
 
 # 4. Ctrl-C while waiting for a key
 "$PROBE" idle --mute >/dev/null 2>&1 &

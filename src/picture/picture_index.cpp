@@ -27,3 +27,45 @@ void ReadPictureIndex() {
     Halt(1);
   }
 }
+
+bool FindPictureLine(const Str& name, Str& line) {
+  TextFile file;
+  ResetText(file, "016."_cp);
+  line = Str();
+  for (;;) {
+    if (!Eof(file)) line = ReadDataLine(file);
+    // The last line is tested like every other, so the end is checked first.
+    if (Eof(file) || Copy(line, 1, 3) == name) break;
+  }
+  Close(file);
+  return Copy(line, 1, 3) == name;
+}
+
+namespace {
+// Only a to z: umlauts stay as typed, as the guess is upper-cased the same way.
+Str UpperAscii(const Str& s) {
+  Str out;
+  for (int i = 1; i <= s.Length(); ++i) out += UpCase(s.At(i));
+  return out;
+}
+}  // namespace
+
+void SplitPictureAnswers(const Str& line, TPictureAnswers& answers) {
+  Str rest = line;
+  Delete(rest, 1, 4);
+  int comma = Pos(',', rest);
+  answers.solution = comma > 0 ? Copy(rest, 1, comma - 1) : rest;
+  answers.count = 0;
+  do {
+    Str next;
+    comma = Pos(',', rest);
+    if (comma > 0) {
+      next = Copy(rest, 1, comma - 1);
+      Delete(rest, 1, comma);
+    } else {
+      next = rest;
+      rest = Str();
+    }
+    answers.answer[answers.count++] = UpperAscii(next);
+  } while (!rest.Empty() && answers.count < kMaxPictureAnswers);
+}

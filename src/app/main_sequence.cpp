@@ -1,7 +1,9 @@
 #include "app/main_sequence.h"
 
 #include "app/globals.h"
+#include "picture/cell_reveal.h"
 #include "picture/picture_index.h"
+#include "picture/picture_loader.h"
 #include "quiz/question_catalogue.h"
 #include "ui/keyboard.h"
 #include "ui/text_pages.h"
@@ -56,4 +58,13 @@ void MainSequence() {
   QuestionCount = LoadQuestions();
 
   StartGraphics();
+
+  // The title picture is loaded now but only shown after the welcome screen.
+  GridColumns = GridRows = 9;
+  FullScreenReveal = true;
+  LoadPicture("autor"_cp, Left);
+
+  RevealTitlePicture();
+  FullScreenReveal = false;
+  Delay(1000);
 }

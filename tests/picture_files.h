@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support.h"
+
 namespace test {
 
 // Rows of bytes, one string per row.
@@ -44,5 +46,15 @@ inline bool SourceBit(const Rows& rows, int row, int pixel) {
 inline bool BitmapBit(const uint8_t (*bitmap)[80], int row, int pixel) {
   return (bitmap[row][pixel / 8] >> (7 - pixel % 8)) & 1;
 }
+
+// A machine in graphics mode with its own content directory and a grid set.
+struct GraphicsPc {
+  GraphicsPc(pc::Adapter adapter, int16_t grid) : machine(adapter, dir.path()) {
+    machine.EnterGraphics();
+    GridColumns = GridRows = grid;
+  }
+  TempDir dir;
+  Pc machine;
+};
 
 }  // namespace test

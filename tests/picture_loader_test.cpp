@@ -11,7 +11,6 @@ using pc::Adapter;
 using test::PictureFile;
 using test::Pc;
 using test::Rows;
-using test::TempDir;
 
 struct GeometryCase {
   Adapter adapter;
@@ -38,11 +37,9 @@ TEST(PictureLoaderTest, GeometryForEveryPlacementAndMode) {
       {Adapter::CGA, 2000, 300, Centred, 5, {79, 150, 15, 30, 1, 62}},
   };
   for (const GeometryCase& c : cases) {
-    TempDir dir;
-    dir.Write("pic", PictureFile(c.width, c.height, {}));
-    Pc machine(c.adapter, dir.path());
-    machine.EnterGraphics();
-    GridColumns = GridRows = c.grid;
+    test::GraphicsPc t(c.adapter, c.grid);
+    auto& machine = t.machine;
+    t.dir.Write("pic", PictureFile(c.width, c.height, {}));
     ASSERT_EQ(machine.Run([&] { LoadPicture("pic."_cp, c.placement); }), -1);
     const TPictureGeometry& g = PictureGeometry;
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " on " << ScreenMetrics.maxY);
@@ -56,13 +53,10 @@ TEST(PictureLoaderTest, GeometryForEveryPlacementAndMode) {
 }
 
 TEST(PictureLoaderTest, UnreducedPictureIsCopiedAsItIs) {
-  TempDir dir;
+  test::GraphicsPc t(Adapter::EGA, 5);
   Rows rows = test::PatternRows(240, 50);
-  dir.Write("pic", PictureFile(400, 240, rows));
-  Pc machine(Adapter::EGA, dir.path());
-  machine.EnterGraphics();
+  t.dir.Write("pic", PictureFile(400, 240, rows));
   std::memset(PictureBitmap, 0xAA, sizeof PictureBitmap);
-  GridColumns = GridRows = 5;
   LoadPicture("pic"_cp, Centred);
   for (int r = 0; r < 240; ++r) {
     ASSERT_EQ(std::memcmp(PictureBitmap[r], rows[r].data(), 50), 0) << "row " << r;
@@ -77,14 +71,12 @@ TEST(PictureLoaderTest, ReducedPictureTakesEverySecondPixelOfEverySecondRow) {
     int rows;  // odd: the move past the missing last row ends the load normally
   } cases[] = {{1000, 101}, {648, 30}, {1272, 9}, {2000, 11}};
   for (auto c : cases) {
-    TempDir dir;
+    test::GraphicsPc t(Adapter::EGA, 3);
+    auto& machine = t.machine;
     const int wb = c.width / 8;
     Rows rows = test::PatternRows(c.rows, wb);
-    dir.Write("pic", PictureFile(c.width, static_cast<int16_t>(c.rows), rows));
-    Pc machine(Adapter::EGA, dir.path());
-    machine.EnterGraphics();
+    t.dir.Write("pic", PictureFile(c.width, static_cast<int16_t>(c.rows), rows));
     std::memset(PictureBitmap, 0xAA, sizeof PictureBitmap);
-    GridColumns = GridRows = 3;
     ASSERT_EQ(machine.Run([&] { LoadPicture("pic"_cp, Centred); }), -1) << c.width;
     const int pixels = std::min(4 * wb, 632);
     const int loaded = (c.rows + 1) / 2;
@@ -99,13 +91,10 @@ TEST(PictureLoaderTest, ReducedPictureTakesEverySecondPixelOfEverySecondRow) {
 }
 
 TEST(PictureLoaderTest, ShortFileKeepsTheRowsItDoesNotSupply) {
-  TempDir dir;
-  dir.Write("full", PictureFile(80, 100, test::FilledRows(100, 10, 0xFF)));
-  dir.Write("short", PictureFile(80, 100, test::FilledRows(10, 10, 0x81)));
-  dir.Write("norows", PictureFile(80, 100, {}).substr(0, 200));
-  Pc machine(Adapter::EGA, dir.path());
-  machine.EnterGraphics();
-  GridColumns = GridRows = 4;
+  test::GraphicsPc t(Adapter::EGA, 4);
+  t.dir.Write("full", PictureFile(80, 100, test::FilledRows(100, 10, 0xFF)));
+  t.dir.Write("short", PictureFile(80, 100, test::FilledRows(10, 10, 0x81)));
+  t.dir.Write("norows", PictureFile(80, 100, {}).substr(0, 200));
   LoadPicture("full"_cp, Centred);
   LoadPicture("short"_cp, Centred);
   EXPECT_EQ(PictureBitmap[9][0], 0x81);
@@ -119,12 +108,10 @@ TEST(PictureLoaderTest, ShortFileKeepsTheRowsItDoesNotSupply) {
 }
 
 TEST(PictureLoaderTest, ReadsAtMost350Rows) {
-  TempDir dir;
+  test::GraphicsPc t(Adapter::EGA, 3);
+  auto& machine = t.machine;
   Rows rows = test::PatternRows(400, 20);
-  dir.Write("tall", PictureFile(160, 400, rows));
-  Pc machine(Adapter::EGA, dir.path());
-  machine.EnterGraphics();
-  GridColumns = GridRows = 3;
+  t.dir.Write("tall", PictureFile(160, 400, rows));
   ASSERT_EQ(machine.Run([] { LoadPicture("tall"_cp, Centred); }), -1);
   EXPECT_EQ(std::memcmp(PictureBitmap[349], rows[349].data(), 20), 0);
 }
@@ -142,12 +129,10 @@ TEST(PictureLoaderTest, OddHeaderValuesReadOnlyWhatFits) {
       {"width under one byte", 7, 50, 10},
   };
   for (auto c : cases) {
-    TempDir dir;
+    test::GraphicsPc t(Adapter::EGA, 5);
+    auto& machine = t.machine;
     std::string f = PictureFile(c.width, c.height, {std::string(c.data_bytes, '\xFF')});
-    dir.Write("odd", f);
-    Pc machine(Adapter::EGA, dir.path());
-    machine.EnterGraphics();
-    GridColumns = GridRows = 5;
+    t.dir.Write("odd", f);
     EXPECT_EQ(machine.Run([] { LoadPicture("odd"_cp, Centred); }), -1) << c.what;
     EXPECT_EQ(PictureBitmap[0][79], 0) << c.what;
   }
@@ -167,11 +152,9 @@ TEST(PictureLoaderTest, FileFailuresEndTheProgramThroughTheIoCheck) {
       {"cut in the part past the buffer", PictureFile(2000, 4, {std::string(200, '\x55')}), kDosDiskReadError},
   };
   for (const auto& c : cases) {
-    TempDir dir;
-    if (!c.file.empty()) dir.Write("pic", c.file);
-    Pc machine(Adapter::EGA, dir.path());
-    machine.EnterGraphics();
-    GridColumns = GridRows = 5;
+    test::GraphicsPc t(Adapter::EGA, 5);
+    auto& machine = t.machine;
+    if (!c.file.empty()) t.dir.Write("pic", c.file);
     EXPECT_EQ(machine.Run([] { LoadPicture("pic."_cp, Centred); }), c.code) << c.what;
   }
 }

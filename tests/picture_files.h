@@ -49,7 +49,8 @@ inline bool BitmapBit(const uint8_t (*bitmap)[80], int row, int pixel) {
 
 // A machine in graphics mode with its own content directory and a grid set.
 struct GraphicsPc {
-  GraphicsPc(pc::Adapter adapter, int16_t grid) : machine(adapter, dir.path()) {
+  GraphicsPc(pc::Adapter adapter, int16_t grid, uint32_t seed = 1)
+      : machine(adapter, dir.path(), "", seed) {
     machine.EnterGraphics();
     GridColumns = GridRows = grid;
   }

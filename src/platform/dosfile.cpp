@@ -1,7 +1,9 @@
 #include "platform/dosfile.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -11,6 +13,7 @@
 namespace pc {
 namespace {
 std::string g_content_dir = ".";
+long g_disk_full_after = -1;
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -37,6 +40,8 @@ const char* Describe(int dos_error) {
   }
 }
 }  // namespace
+
+void SimulateDiskFullAfter(long bytes) { g_disk_full_after = bytes; }
 
 void SetContentDir(const std::string& dir) { g_content_dir = dir.empty() ? "." : dir; }
 const std::string& ContentDir() { return g_content_dir; }
@@ -132,6 +137,114 @@ void ResetText(TextFile& file, const Str& name) {
   file = TextFile();
   file.name = name;
   file.f = OpenForReading(name);
+}
+
+bool TryOpenRecords(RecordFile& file, const Str& name) {
+  file = RecordFile();
+  file.name = name;
+  std::string path;
+  if (ResolveDosName(name, &path) != 0) return false;
+  // A directory cannot be opened for writing, so it fails here like a read-only file.
+  file.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  return file.fd >= 0;
+}
+
+long ReadRecords(RecordFile& file, void* buffer, long n) {
+  if (file.fd < 0) IOCheckFail(kDosFileNotOpen, file.name);
+  long got = 0;
+  auto* out = static_cast<unsigned char*>(buffer);
+  while (got < n) {
+    ssize_t r = ::read(file.fd, out + got, static_cast<std::size_t>(n - got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) IOCheckFail(kDosDiskReadError, file.name);
+    if (r == 0) break;
+    got += r;
+  }
+  return got;
+}
+
+void CloseRecords(RecordFile& file) {
+  if (file.fd >= 0) ::close(file.fd);
+  file.fd = -1;
+}
+
+namespace {
+// Ends the program over a failed replacement; the old version stays in place.
+[[noreturn]] void AbandonReplacement(ReplacementFile& file, int dos_error) {
+  if (file.fd >= 0) ::close(file.fd);
+  file.fd = -1;
+  ::unlink(file.temp_path.c_str());
+  IOCheckFail(dos_error, file.name);
+}
+
+std::string ReplacementPath(const std::string& final_path) {
+  std::string p = final_path;
+  p.back() = p.back() == '$' ? '~' : '$';
+  return p;
+}
+}  // namespace
+
+bool TryCreateReplacement(ReplacementFile& file, const Str& name) {
+  file = ReplacementFile();
+  file.name = name;
+  if (ResolveDosName(name, &file.final_path, true) != 0) return false;
+  struct stat old;
+  bool exists = ::stat(file.final_path.c_str(), &old) == 0;
+  if (exists) {
+    if (S_ISDIR(old.st_mode)) return false;
+    int probe = ::open(file.final_path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (probe < 0) return false;
+    ::close(probe);
+  }
+  file.temp_path = ReplacementPath(file.final_path);
+  // A leftover of an interrupted save goes; anything else in its place (a
+  // directory, a link's target) is never written through.
+  struct stat st;
+  if (::lstat(file.temp_path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+    ::unlink(file.temp_path.c_str());
+  file.fd = ::open(file.temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (file.fd < 0) return false;
+  if (exists) ::fchmod(file.fd, old.st_mode & 07777);
+  return true;
+}
+
+void WriteReplacement(ReplacementFile& file, const void* buffer, long n) {
+  if (file.fd < 0) IOCheckFail(kDosFileNotOpen, file.name);
+  const auto* in = static_cast<const unsigned char*>(buffer);
+  long done = 0;
+  while (done < n) {
+    std::size_t chunk = static_cast<std::size_t>(n - done);
+    if (g_disk_full_after >= 0) {
+      if (g_disk_full_after == 0) {
+        g_disk_full_after = -1;
+        AbandonReplacement(file, kDosDiskWriteError);
+      }
+      if (chunk > static_cast<std::size_t>(g_disk_full_after))
+        chunk = static_cast<std::size_t>(g_disk_full_after);
+    }
+    ssize_t w = ::write(file.fd, in + done, chunk);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) AbandonReplacement(file, kDosDiskWriteError);
+    done += w;
+    if (g_disk_full_after > 0) g_disk_full_after -= w;
+  }
+}
+
+void CommitReplacement(ReplacementFile& file) {
+  if (file.fd < 0) IOCheckFail(kDosFileNotOpen, file.name);
+  if (::fsync(file.fd) != 0) AbandonReplacement(file, kDosDiskWriteError);
+  int fd = file.fd;
+  file.fd = -1;
+  if (::close(fd) != 0) AbandonReplacement(file, kDosDiskWriteError);
+  if (::rename(file.temp_path.c_str(), file.final_path.c_str()) != 0)
+    AbandonReplacement(file, DosErrorFromErrno(errno));
+  // The rename itself lasts only once the directory is on disk; where a
+  // directory cannot be synced the file is in place all the same.
+  int dir = ::open(ContentDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
 }
 
 bool Eof(TextFile& file) {

@@ -42,7 +42,37 @@ void SeekBytes(ByteFile& file, long pos);
 bool EofBytes(const ByteFile& file);
 void CloseBytes(ByteFile& file);
 
+// A file of fixed records, opened for reading and writing together.
+struct RecordFile {
+  int fd = -1;
+  Str name;
+};
+// Opens an existing file for read and write access; false, and nothing ends,
+// when it is missing or cannot be opened so (read-only, a directory).
+bool TryOpenRecords(RecordFile& file, const Str& name);
+// Up to n bytes; fewer only at the end of the file.
+long ReadRecords(RecordFile& file, void* buffer, long n);
+void CloseRecords(RecordFile& file);
+
+// A new version of a file, written beside it and put in its place only when
+// complete, so that a failure part-way leaves the old version whole.
+struct ReplacementFile {
+  int fd = -1;
+  Str name;
+  std::string temp_path, final_path;
+};
+// False, and nothing ends, when the new version cannot be created (or the old
+// one could not be emptied, which is what the program could not do either).
+bool TryCreateReplacement(ReplacementFile& file, const Str& name);
+void WriteReplacement(ReplacementFile& file, const void* buffer, long n);
+// Flushes the new version to disk and renames it over the old one.
+void CommitReplacement(ReplacementFile& file);
+
 namespace pc {
+// Tests: the next replacement file's writes fail like a full disk once
+// `bytes` bytes have gone in; negative turns it off. Used up by one failure.
+void SimulateDiskFullAfter(long bytes);
+
 // The content directory that DOS names resolve in.
 void SetContentDir(const std::string& dir);
 const std::string& ContentDir();

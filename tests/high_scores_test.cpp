@@ -1,5 +1,6 @@
 // The high-score table, its file and its screen.
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -223,6 +224,8 @@ TEST(HighScoreFileTest, UncreatableFileShowsTheMessageAndTheGameGoesOn) {
       {"file name taken by a directory",
        [](const TempDir& d) { std::filesystem::create_directory(d.path() + "/KORVLINT.HSC"); },
        false},
+      {"file name taken by a pipe",
+       [](const TempDir& d) { ::mkfifo((d.path() + "/KORVLINT.HSC").c_str(), 0666); }, false},
       {"new file's place taken by a directory",
        [](const TempDir& d) {
          d.Write("KORVLINT.HSC", FileOf({{"OLD", 3}, E0, E0, E0, E0}));
@@ -274,12 +277,18 @@ TEST(HighScoreFileTest, FailedWriteEndsTheProgramAndKeepsTheOldFile) {
 }
 
 TEST(HighScoreFileTest, UnopenableFileLeavesTheTable) {
-  TempDir dir;
-  std::filesystem::create_directory(dir.path() + "/KORVLINT.HSC");
-  Pc machine(Adapter::EGA, dir.path());
-  SetTable({{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}, {"E", 5}});
-  EXPECT_EQ(machine.Run(LoadHighScores), -1);
-  EXPECT_EQ(Describe(Table()), Describe({{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}, {"E", 5}}));
+  for (bool pipe : {false, true}) {
+    TempDir dir;
+    std::string path = dir.path() + "/KORVLINT.HSC";
+    if (pipe)
+      ::mkfifo(path.c_str(), 0666);
+    else
+      std::filesystem::create_directory(path);
+    Pc machine(Adapter::EGA, dir.path());
+    SetTable({{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}, {"E", 5}});
+    EXPECT_EQ(machine.Run(LoadHighScores), -1);
+    EXPECT_EQ(Describe(Table()), Describe({{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}, {"E", 5}}));
+  }
 }
 
 struct ScreenCase {

@@ -144,7 +144,10 @@ bool TryOpenRecords(RecordFile& file, const Str& name) {
   file.name = name;
   std::string path;
   if (ResolveDosName(name, &path) != 0) return false;
-  // A directory cannot be opened for writing, so it fails here like a read-only file.
+  // Only a plain file: a directory fails like a read-only file, and a pipe or
+  // device in its place could block the game for ever.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   file.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   return file.fd >= 0;
 }
@@ -191,7 +194,7 @@ bool TryCreateReplacement(ReplacementFile& file, const Str& name) {
   struct stat old;
   bool exists = ::stat(file.final_path.c_str(), &old) == 0;
   if (exists) {
-    if (S_ISDIR(old.st_mode)) return false;
+    if (!S_ISREG(old.st_mode)) return false;
     int probe = ::open(file.final_path.c_str(), O_WRONLY | O_CLOEXEC);
     if (probe < 0) return false;
     ::close(probe);

@@ -1,4 +1,6 @@
 // The emulated PC: video memory, drawing, the stroked font, keyboard and files.
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "platform/render.h"
@@ -241,6 +243,16 @@ TEST(FileTest, MissingFileEndsWithReportAndCodeTwo) {
   EXPECT_EQ(machine.Run([&] { ResetText(f, "016"_cp); }), 2);
   EXPECT_NE(machine.TextRow(0).find("016"), std::string::npos);
   EXPECT_NE(machine.TextRow(0).find("nicht gefunden"), std::string::npos);
+}
+
+TEST(FileTest, OnlyPlainFilesAreRead) {
+  test::TempDir dir;
+  ASSERT_EQ(::mkfifo((dir.path() + "/016").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir((dir.path() + "/015").c_str(), 0700), 0);
+  Pc machine(Adapter::VGA, dir.path());
+  TextFile f;
+  EXPECT_EQ(machine.Run([&] { ResetText(f, "016"_cp); }), kDosAccessDenied);
+  EXPECT_EQ(machine.Run([&] { ResetText(f, "015."_cp); }), kDosAccessDenied);
 }
 
 TEST(FileTest, TextLinesFollowDosRules) {

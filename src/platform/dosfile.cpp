@@ -115,7 +115,8 @@ std::FILE* OpenForReading(const Str& name) {
   int err = ResolveDosName(name, &path);
   if (err != 0) IOCheckFail(err, name);
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) IOCheckFail(kDosAccessDenied, name);
+  // Only a plain file: a directory cannot be read, and a pipe would block the game for good.
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) IOCheckFail(kDosAccessDenied, name);
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) IOCheckFail(DosErrorFromErrno(errno), name);
   return f;

@@ -63,6 +63,15 @@ def guesses(data_dir):
     return out
 
 
+def script_text(codes):
+    """Codes as a key script writes them, safe at the start of a line."""
+    out = ""
+    for c in codes:
+        ch = chr(c)
+        out += ch if 33 <= c <= 126 and ch not in "\\@#" else "\\x%02X" % c
+    return out
+
+
 def cp437_codes(text):
     return list(text.encode("cp437", errors="replace"))
 
@@ -93,6 +102,10 @@ class Robot:
             self.idle_blocking = 0
         if kind == "headline":
             self.headline = ev.get("s", "")
+            if self.headline.startswith("Lösung: "):
+                solved = self.headline[len("Lösung: "):].upper()[:18]
+                if solved in self.guesses and len(self.guesses) > 1:
+                    self.guesses.remove(solved)
             if self.headline in self.answers:
                 self.questions_asked += 1
         elif kind == "status":
@@ -173,6 +186,7 @@ def main():
     p.add_argument("--quit-after", type=int, default=0,
                    help="press Escape and end a game after this many questions (0: never)")
     p.add_argument("--trace")
+    p.add_argument("--record", help="write the keys given as a key script that replays the game")
     p.add_argument("--adapter", default="vga")
     p.add_argument("extra", nargs="*")
     args = p.parse_args()
@@ -181,11 +195,23 @@ def main():
     proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                             bufsize=1, universal_newlines=True, encoding="utf-8")
     robot = Robot(args)
+    record = open(args.record, "w", encoding="utf-8") if args.record else None
+    last_poll_t = -1
     try:
         for line in proc.stdout:
             ev = json.loads(line)
             if ev.get("ev") == "poll":
-                keys = robot.answer_poll(ev.get("block", False))
+                blocking = ev.get("block", False)
+                # A key given at a poll that shares its time with the one before
+                # could not be replayed at that poll from a script: wait a poll.
+                if not blocking and ev.get("t") == last_poll_t:
+                    keys = []
+                else:
+                    keys = robot.answer_poll(blocking)
+                last_poll_t = ev.get("t")
+                if record and keys:
+                    text = script_text(keys)
+                    record.write((text if blocking else "@%d %s" % (ev["t"], text)) + "\n")
                 proc.stdin.write(json.dumps({"keys": keys}) + "\n")
                 proc.stdin.flush()
             else:
@@ -197,6 +223,9 @@ def main():
         return 3
     except BrokenPipeError:
         pass
+    finally:
+        if record:
+            record.close()
     return proc.wait()
 
 

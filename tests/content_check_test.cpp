@@ -1,0 +1,247 @@
+// The content checker against small content directories, each broken in one way.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "content_check.h"
+#include "support.h"
+
+namespace {
+
+// A picture file as the converter writes it: width at byte 30, height at 42, rows from 342.
+std::string Picture(int width, int height, long rows = -1, int extra = 0) {
+  std::string header(342, '\0');
+  header.replace(0, 4, "II*\0", 4);
+  header[30] = static_cast<char>(width & 0xFF);
+  header[31] = static_cast<char>(width >> 8);
+  header[42] = static_cast<char>(height & 0xFF);
+  header[43] = static_cast<char>(height >> 8);
+  if (rows < 0) rows = height;
+  return header + std::string(static_cast<std::size_t>(rows * (width / 8) + extra), '\x55');
+}
+
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+const std::string kQuestions = Lines({" Testfragen", "AAA Eins? Alpha", "AAA Zwei? Beta",
+                                      "AAA Drei? Gamma", "AAA Vier? Delta"});
+
+// A content directory the checker finds nothing in; a case replaces files ("" removes one).
+std::map<std::string, std::string> Base() {
+  return {{"015", kQuestions},
+          {"016", Lines({"hun Hund,Koeter"})},
+          {"hun", Picture(64, 64)},
+          {"autor", Picture(80, 80)}};
+}
+
+std::string ManyQuestions(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i)
+    s += "AAA Frage " + std::to_string(i) + "? Antwort " + std::to_string(i) + "\r\n";
+  return s;
+}
+
+// n pictures with names and answers that stand inside no other.
+std::map<std::string, std::string> ManyPictures(int n) {
+  std::map<std::string, std::string> files = Base();
+  std::string index;
+  for (int i = 0; i < n; ++i) {
+    std::string tag = {static_cast<char>('a' + i / 26), static_cast<char>('a' + i % 26)};
+    index += "p" + tag + " Bild" + tag + "\r\n";
+    files["p" + tag] = Picture(64, 64);
+  }
+  files["016"] = index;
+  return files;
+}
+
+struct Expected {
+  std::string where;     // "file:line: severity", as the report begins
+  std::string fragment;  // part of the message
+};
+
+struct Case {
+  const char* name;
+  std::map<std::string, std::string> files;
+  std::vector<Expected> expected;
+};
+
+std::map<std::string, std::string> With(std::map<std::string, std::string> files) {
+  std::map<std::string, std::string> all = Base();
+  for (auto& [name, bytes] : files) all[name] = bytes;
+  return all;
+}
+
+std::vector<Case> Cases() {
+  return {
+      {"clean", Base(), {}},
+      // the catalogue
+      {"no question mark", With({{"015", kQuestions + Lines({"AAA Fuenf Epsilon"})}}),
+       {{"015:6: error", "without '?'"}}},
+      {"question mark in the code",
+       With({{"015", Lines({"AAA? Eins Alpha", "AAA Zwei? Beta", "AAA Drei? Gamma", "AAA Vier? Delta"})}}),
+       {{"015:1: error", "column 4"}}},
+      {"answer cut at column 80",
+       With({{"015", kQuestions + Lines({"AAA Fuenf? " + std::string(70, 'E') + "Schluss"})}}),
+       {{"015:6: error", "keeps 80, so the answer"}, {"015:6: warning", "only the first 50"}}},
+      {"separator not a blank", With({{"015", kQuestions + Lines({"AAA-Fuenf?Epsilon"})}}),
+       {{"015:6: warning", "column 4 holds '-'"}, {"015:6: warning", "'E' right after the '?'"}}},
+      {"210 questions", With({{"015", ManyQuestions(210)}}), {}},
+      {"211 questions", With({{"015", ManyQuestions(211)}}), {{"015:211: error", "at most 210"}}},
+      {"no questions", With({{"015", Lines({" Nur ein Kopf"})}}), {{"015: error", "no questions"}}},
+      {"category too small",
+       With({{"015", Lines({"AAA Eins? Alpha", "AAA Zwei? Beta", "BBB Drei? Gamma"})}}),
+       {{"015:1: warning", "has 2 questions in a row: each gets only 1"},
+        {"015:3: warning", "answer is offered alone"}}},
+      {"category split into runs",
+       With({{"015", kQuestions + Lines({"BBB Eins? Rot", "BBB Zwei? Gruen", "BBB Drei? Blau",
+                                          "BBB Vier? Gelb", "AAA Fuenf? Epsilon"})}}),
+       {{"015:10: warning", "continues here after other categories (first at line 2)"}}},
+      {"same answer twice in a category", With({{"015", kQuestions + Lines({"AAA Fuenf? Beta"})}}),
+       {{"015:6: warning", "also the answer of line 3"}}},
+      {"header of 81 characters", With({{"015", " " + std::string(80, 'K') + "\r\n" + kQuestions}}), {}},
+      {"header of 82 characters", With({{"015", " " + std::string(81, 'K') + "\r\n" + kQuestions}}),
+       {{"015:1: warning", "82 characters"}}},
+      {"line feeds alone", With({{"015", "AAA Eins? Alpha\nAAA Zwei? Beta\n"}}),
+       {{"015:1: error", "line feed without a carriage return"}}},
+      {"Ctrl-Z before the end", With({{"015", kQuestions + "\x1a" + Lines({"AAA Fuenf? Epsilon"})}}),
+       {{"015:6: warning", "Ctrl-Z ends the file here"}}},
+      {"one Ctrl-Z at the end", With({{"015", kQuestions + "\x1a"}}), {}},
+      {"catalogue missing", With({{"015", ""}}), {{"015: error", "file not found"}}},
+      // the picture index
+      {"20 pictures", ManyPictures(20), {}},
+      {"21 pictures", ManyPictures(21), {{"016:21: error", "at most 20"}}},
+      {"empty answer", With({{"016", Lines({"hun Hund,,Koeter"})}}), {{"016:1: error", "empty answer"}}},
+      {"nothing after the name", With({{"016", Lines({"hun "})}}),
+       {{"016:1: error", "empty answer"}}},
+      {"answer of 18 characters", With({{"016", Lines({"hun Hund,Schaeferhundewelpe"})}}), {}},
+      {"answer of 19 characters", With({{"016", Lines({"hun Hund,Schaeferhundewelpen"})}}),
+       {{"016:1: warning", "can never be typed"}}},
+      {"answer with a character the input refuses", With({{"016", Lines({"hun Hund,Wach-Hund"})}}),
+       {{"016:1: warning", "holds '-'"}}},
+      {"no answer can be typed", With({{"016", Lines({"hun 1.Hund"})}}),
+       {{"016:1: warning", "holds '1'"}, {"016:1: error", "can never be named"}}},
+      {"blank after a comma", With({{"016", Lines({"hun Hund, Koeter"})}}),
+       {{"016:1: warning", "' KOETER' begins or ends with a blank"}}},
+      {"name of four characters", With({{"016", Lines({"hund Hund"})}}),
+       {{"016:1: error", "takes 'hun' and drops 'd'"}, {"016:1: warning", "' HUND' begins"}}},
+      {"duplicate name", With({{"016", Lines({"hun Hund", "hun Koeter"})}}),
+       {{"016:2: error", "already stands in line 1"}}},
+      {"name differing in case only", With({{"016", Lines({"hun Hund", "HUN Koeter"})}}),
+       {{"016:2: error", "opens the same file as 'hun'"}}},
+      {"picture file missing", With({{"016", Lines({"hun Hund", "kat Katze"})}}),
+       {{"016:2: error", "'kat' not found"}}},
+      {"blank-led line", With({{"016", Lines({"hun Hund", " kat Katze"})}}),
+       {{"016:2: error", "begins with a blank"}}},
+      {"empty line at the end", With({{"016", Lines({"hun Hund", ""})}}),
+       {{"016:2: error", "empty line"}}},
+      {"no pictures", With({{"016", "\x1a"}}), {{"016: error", "no pictures"}}},
+      {"answer inside a common word", With({{"016", Lines({"hun Hund,Aus"})}}),
+       {{"016:1: warning", "'AUS' sits inside the common word"}}},
+      {"answer of two letters", With({{"016", Lines({"hun Hund,Qx"})}}), {{"016:1: warning", "so short"}}},
+      {"answer inside another picture's answer",
+       With({{"016", Lines({"hun Hund", "hhu Hundehuette"})}, {"hhu", Picture(64, 64)}}),
+       {{"016:1: warning", "sits inside 'HUNDEHUETTE', an answer of 'hhu' (line 2)"}}},
+      {"umlauts compare with their spellings",
+       With({{"016", Lines({"hun Hund,K\x94ter", "kbu Koeterbude"})}, {"kbu", Picture(64, 64)}}),
+       {{"016:1: warning", "sits inside 'KOETERBUDE'"}}},
+      {"index missing", With({{"016", ""}}), {{"016: error", "file not found"}}},
+      // picture files
+      {"width no multiple of 8", With({{"hun", Picture(100, 64)}}), {{"hun: error", "not a multiple of 8"}}},
+      {"640 pixels wide", With({{"hun", Picture(640, 64)}}), {}},
+      {"648 pixels wide", With({{"hun", Picture(648, 64)}}), {{"hun: error", "wider than 640"}}},
+      {"255 rows high", With({{"hun", Picture(64, 255)}}), {}},
+      {"256 rows high", With({{"hun", Picture(64, 256)}}),
+       {{"hun: error", "on Hercules its top and bottom rows stay hidden"}}},
+      {"fewer rows than the header", With({{"hun", Picture(64, 64, 63)}}),
+       {{"hun: error", "holds 63 rows of pixels, its header says 64"}}},
+      {"a row cut short", With({{"hun", Picture(64, 64, 64, 3)}}), {{"hun: error", "ends inside a row"}}},
+      {"more whole rows than the header", With({{"hun", Picture(64, 64, 70)}}), {}},
+      {"shorter than the header", With({{"hun", std::string(40, '\0')}}), {{"hun: error", "40 bytes"}}},
+      {"no size in the header", With({{"hun", Picture(0, 64)}}), {{"hun: error", "no picture"}}},
+      {"smaller than the largest grid", With({{"hun", Picture(48, 64)}}), {{"hun: warning", "7 × 7"}}},
+      {"title of 248 pixels", With({{"autor", Picture(248, 340)}}), {}},
+      {"title over the welcome text", With({{"autor", Picture(256, 64)}}),
+       {{"autor: warning", "covers the welcome text"}}},
+      {"title past the screen's edge", With({{"autor", Picture(584, 64)}}),
+       {{"autor: error", "past the screen's right edge"}}},
+      {"title of 341 rows", With({{"autor", Picture(80, 341)}}), {{"autor: warning", "341 rows"}}},
+      {"title taller than Hercules", With({{"autor", Picture(80, 348)}}),
+       {{"autor: error", "on Hercules the picture is taller than the screen"}}},
+      {"title missing", With({{"autor", ""}}), {{"autor: error", "title picture not found"}}},
+  };
+}
+
+std::string Relative(const check::Diagnostic& d, const std::string& dir) {
+  std::string s = check::Format(d);
+  return s.rfind(dir + "/", 0) == 0 ? s.substr(dir.size() + 1) : s;
+}
+
+std::string Write(const test::TempDir& dir, const std::map<std::string, std::string>& files) {
+  for (const auto& [name, bytes] : files)
+    if (!bytes.empty()) dir.Write(name, bytes);
+  return dir.path();
+}
+
+TEST(ContentCheck, ReportsEachFaultOfItsFile) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    std::string path = Write(dir, c.files);
+    std::vector<std::string> got;
+    for (const check::Diagnostic& d : check::CheckContent(path)) got.push_back(Relative(d, path));
+    std::string all;
+    for (const std::string& g : got) all += "\n  " + g;
+    ASSERT_EQ(got.size(), c.expected.size()) << all;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].rfind(c.expected[i].where + ": ", 0), 0u) << got[i];
+      EXPECT_NE(got[i].find(c.expected[i].fragment), std::string::npos) << got[i];
+    }
+  }
+}
+
+TEST(ContentCheck, AFileTheGameCannotReadIsReportedAndCheckingGoesOn) {
+  test::TempDir dir;
+  auto files = Base();
+  files["hun"] = "";
+  files["autor"] = Picture(100, 64);
+  std::string path = Write(dir, files);
+  ::mkdir((path + "/hun").c_str(), 0755);  // found by name, refused when opened
+  std::vector<std::string> got;
+  for (const check::Diagnostic& d : check::CheckContent(path)) got.push_back(Relative(d, path));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].rfind("hun: error: the game cannot read it: E/A-Fehler 5", 0), 0u) << got[0];
+  EXPECT_EQ(got[1].rfind("autor: error: width 100", 0), 0u) << got[1];
+}
+
+TEST(ContentCheck, ExitStatusTellsErrorsFromWarnings) {
+  struct {
+    const char* name;
+    std::map<std::string, std::string> files;
+    int status;
+    const char* last_line;
+  } cases[] = {
+      {"clean", Base(), 0, ""},
+      {"warnings only", With({{"016", Lines({"hun Hund,Qx"})}}), 0, "0 errors, 1 warning"},
+      {"an error", With({{"hun", Picture(100, 64)}}), 1, "1 error, 0 warnings"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir, out;
+    std::string cmd = std::string(KORVALINT_CHECK_EXE) + " " + Write(dir, c.files) + " >" + out.path() + "/out";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    std::string text = out.Read("out");
+    EXPECT_NE(text.find(c.last_line), std::string::npos) << text;
+    if (*c.last_line == 0) {
+      EXPECT_EQ(text, "");
+    }
+  }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "picture/picture_loader.h"
 #include "quiz/question_catalogue.h"
 #include "ui/keyboard.h"
+#include "ui/screen_layout.h"
 #include "ui/text_pages.h"
 
 namespace {
@@ -36,6 +37,35 @@ void StartGraphics() {
   ScreenMetrics.maxY = GetMaxY();
   ScreenMetrics.maxColor = GetMaxColor();
 }
+
+// How much content this copy of the game holds, centred on the band.
+void ShowSizeScreen() {
+  const TScreenMetrics& s = ScreenMetrics;
+  uint16_t red = Scale16(s.maxColor, 4, 15);
+  uint16_t x = s.maxX / 2;
+  FitBodyFont();
+  SetTextJustify(CenterText, TopText);
+  SetColor(Scale16(s.maxColor, 1, 15));
+  OutTextXY(x, Scale16(s.maxY, 20, 100), "Umfang:"_cp);
+  SetColor(red);
+  OutTextXY(x, Scale16(s.maxY, 40, 100), "Korva Lint Teil Eins"_cp);
+  OutTextXY(x, Scale16(s.maxY, 50, 100), "besteht aus"_cp);
+  OutTextXY(x, Scale16(s.maxY, 60, 100),
+            Str::Number(PictureCount) + " Bildern und "_cp + Str::Number(QuestionCount) +
+                " Fragen."_cp);
+  SetTextJustify(LeftText, TopText);
+}
+
+// Left-justified from the middle, so the lines stand beside the title picture.
+void ShowWelcomeScreen() {
+  const TScreenMetrics& s = ScreenMetrics;
+  uint16_t x = s.maxX / 2;
+  SetColor(Scale16(s.maxColor, 4, 15));
+  OutTextXY(x, Scale16(s.maxY, 25, 100), " Herzlich"_cp);
+  OutTextXY(x, Scale16(s.maxY, 35, 100), " Willkommen"_cp);
+  OutTextXY(x, Scale16(s.maxY, 45, 100), " bei KORVA"_cp);
+  OutTextXY(x, Scale16(s.maxY, 55, 100), "     LINT !"_cp);
+}
 }  // namespace
 
 void MainSequence() {
@@ -58,11 +88,20 @@ void MainSequence() {
   QuestionCount = LoadQuestions();
 
   StartGraphics();
+  DrawFramedScreen();
 
   // The title picture is loaded now but only shown after the welcome screen.
   GridColumns = GridRows = 9;
   FullScreenReveal = true;
   LoadPicture("autor"_cp, Left);
+
+  ShowSizeScreen();
+  WaitKey();
+
+  DrawFramedScreen();
+  FitBodyFont();
+  ShowWelcomeScreen();
+  Delay(800);
 
   RevealTitlePicture();
   FullScreenReveal = false;

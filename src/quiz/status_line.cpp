@@ -5,21 +5,12 @@
 
 namespace {
 constexpr int kSteps = 50;
-constexpr int kMaxDivisor = 10000;
 }  // namespace
 
 void ShowStatusLine(bool typing, const Str& text) {
   const TScreenMetrics& s = ScreenMetrics;
   TraceEvent("status", {TraceField::Bool("typing", typing), {"s", text}});
-  int d = 6;
-  for (; d < kMaxDivisor; ++d) {
-    SetUserCharSize(10, d, 1, 1);
-    if (TextWidth(text) < Scale16(s.maxX, 9, 10)) break;
-  }
-  for (int e = 1; e < kMaxDivisor; ++e) {
-    SetUserCharSize(10, d, 10, e);
-    if (TextHeight(text) < Scale16(s.maxY, 11, 100)) break;
-  }
+  FitLineFont(text);
   uint16_t top = Scale16(s.maxY, 87, 100);
   SetFillStyle(SolidFill, s.maxColor >= 6 ? 5 : 0);
   Bar(0, top, s.maxX, s.maxY);

@@ -46,11 +46,16 @@ void DrawFramedScreen() {
   SetColor(s.maxColor);
 }
 
+void FitLineFont(const Str& text) {
+  const TScreenMetrics& s = ScreenMetrics;
+  int d = FitWidth(text, 6, Scale16(s.maxX, 9, 10));
+  FitHeight(text, d, 1, Scale16(s.maxY, 11, 100), 1);
+}
+
 void DrawHeadline(const Str& text) {
   const TScreenMetrics& s = ScreenMetrics;
   TraceEvent("headline", {{"s", text}});
-  int d = FitWidth(text, 6, Scale16(s.maxX, 9, 10));
-  FitHeight(text, d, 1, Scale16(s.maxY, 11, 100), 1);
+  FitLineFont(text);
   SetFillStyle(SolidFill, s.maxColor >= 6 ? 2 : 0);
   uint16_t bottom = Scale16(s.maxY, 13, 100);
   Bar(0, 0, s.maxX, bottom);

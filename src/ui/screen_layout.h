@@ -10,6 +10,10 @@ void FitBodyFont();
 void DrawFramedScreen();
 // Fits the font to the text and draws the headline bar with it; the rest of the screen stays.
 void DrawHeadline(const Str& text);
+// The fit that the headline bar and the status line share: as wide as 10/6 and
+// as tall as ten-fold, shrunk until the text is below 90 % of the width and
+// 11 % of the height.
+void FitLineFont(const Str& text);
 
 // Unsigned 16-bit a * b div c, product first, as all screen positions are computed.
 inline uint16_t Scale16(uint16_t a, uint16_t b, uint16_t c) {

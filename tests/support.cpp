@@ -102,10 +102,14 @@ int Pc::Pixel(int x, int y) const {
   return -1;
 }
 
-TraceLog::TraceLog() {
+TraceLog::TraceLog(pc::Backend* clock) {
+  if (clock) pc::SetTraceClock([clock] { return static_cast<unsigned long long>(clock->Now()); });
   pc::SetTraceEcho([this](const std::string& line) { events_.push_back(nlohmann::json::parse(line)); });
 }
-TraceLog::~TraceLog() { pc::SetTraceEcho(nullptr); }
+TraceLog::~TraceLog() {
+  pc::SetTraceEcho(nullptr);
+  pc::SetTraceClock(nullptr);
+}
 
 std::vector<nlohmann::json> TraceLog::Of(const std::string& ev) const {
   std::vector<nlohmann::json> out;

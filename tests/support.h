@@ -35,7 +35,8 @@ class TempDir {
 // Collects the trace events of an in-process run, parsed.
 class TraceLog {
  public:
-  TraceLog();
+  // With a backend, events carry its clock in "t".
+  explicit TraceLog(pc::Backend* clock = nullptr);
   ~TraceLog();
   const std::vector<nlohmann::json>& events() const { return events_; }
   // Events of one kind, in order.

@@ -27,9 +27,7 @@ struct LayoutCase {
   int band_colour, frame_colour, fill_colour, outline_colour;
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) {
-  *os << (c.adapter == Adapter::CGA ? "CGA" : c.adapter == Adapter::EGA ? "EGA" : "Hercules");
-}
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << test::AdapterName(c.adapter); }
 
 class Layout : public ::testing::TestWithParam<LayoutCase> {};
 

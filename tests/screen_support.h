@@ -10,6 +10,17 @@
 
 namespace test {
 
+inline const char* AdapterName(pc::Adapter a) {
+  switch (a) {
+    case pc::Adapter::CGA: return "CGA";
+    case pc::Adapter::EGA: return "EGA";
+    case pc::Adapter::VGA: return "VGA";
+    case pc::Adapter::Hercules: return "Hercules";
+    case pc::Adapter::None: break;
+  }
+  return "none";
+}
+
 // (first coordinate, colour) for every stretch of one colour.
 using Runs = std::vector<std::pair<int, int>>;
 

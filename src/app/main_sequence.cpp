@@ -1,5 +1,6 @@
 #include "app/main_sequence.h"
 
+#include "app/game.h"
 #include "app/globals.h"
 #include "picture/cell_reveal.h"
 #include "picture/picture_index.h"
@@ -106,4 +107,12 @@ void MainSequence() {
   RevealTitlePicture();
   FullScreenReveal = false;
   Delay(1000);
+
+  do {
+    PlayGame();
+    DrawHeadline("Noch ein Spielchen? (Ja/Nein)"_cp);
+  } while (AskYesNo());
+  CloseGraph();
+  ShowNotice();
+  Halt(0);
 }

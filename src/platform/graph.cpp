@@ -27,7 +27,7 @@ bool InGraphics() { return M().mode != ScreenMode::Text; }
 
 void Plot(int x, int y, uint16_t color) {
   Machine& m = M();
-  if (x < 0 || y < 0 || x > MaxX() || y > MaxY()) return;
+  if (x < 0 || y < 0 || x > m.max_x || y > m.max_y) return;
   uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
   switch (m.mode) {
     case ScreenMode::EGAHi: {
@@ -58,6 +58,32 @@ void Plot(int x, int y, uint16_t color) {
     }
     case ScreenMode::Text:
       break;
+  }
+}
+
+// A horizontal run of pixels already clipped to the screen, a byte at a time.
+void FillSpan(int y, int x1, int x2, uint16_t color) {
+  Machine& m = M();
+  uint8_t* planes[4] = {nullptr, nullptr, nullptr, nullptr};
+  int count = 1;
+  switch (m.mode) {
+    case ScreenMode::EGAHi:
+      for (int p = 0; p < 4; ++p) planes[p] = m.ega[p] + y * 80;
+      count = 4;
+      break;
+    case ScreenMode::CGAHi: planes[0] = m.cga + (y & 1) * 8192 + (y >> 1) * 80; break;
+    case ScreenMode::HercHi: planes[0] = m.herc + (y & 3) * 8192 + (y >> 2) * 90; break;
+    case ScreenMode::Text: return;
+  }
+  for (int b = x1 >> 3; b <= x2 >> 3; ++b) {
+    int lo = b == (x1 >> 3) ? (x1 & 7) : 0, hi = b == (x2 >> 3) ? (x2 & 7) : 7;
+    uint8_t mask = static_cast<uint8_t>((0xFF >> lo) & (0xFF << (7 - hi)));
+    for (int p = 0; p < count; ++p) {
+      if (color & (1 << p))
+        planes[p][b] |= mask;
+      else
+        planes[p][b] &= static_cast<uint8_t>(~mask);
+    }
   }
 }
 
@@ -190,6 +216,8 @@ void InitGraph(int16_t& driver, int16_t& mode, const Str& path) {
     return;
   }
   m.mode = want;
+  m.max_x = MaxX();
+  m.max_y = MaxY();
   std::memset(m.cga, 0, sizeof m.cga);
   std::memset(m.ega, 0, sizeof m.ega);
   std::memset(m.herc, 0, sizeof m.herc);
@@ -215,6 +243,7 @@ void CloseGraph() {
   if (!InGraphics()) return;
   // Back to the text mode: the mode switch blanks the text screen.
   m.mode = ScreenMode::Text;
+  m.max_x = m.max_y = -1;
   for (auto& row : m.text)
     for (auto& c : row) c = TextCell{' ', 0x07};
   m.cursor_row = m.cursor_col = 0;
@@ -250,9 +279,9 @@ void Bar(int x1, int y1, int x2, int y2) {
   y1 = std::max(y1, 0);
   x2 = std::min<int>(x2, MaxX());
   y2 = std::min<int>(y2, MaxY());
+  if (x1 > x2 || y1 > y2) return;
   uint16_t c = M().fill_pattern == 0 ? 0 : M().fill_color;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) Plot(x, y, c);
+  for (int y = y1; y <= y2; ++y) FillSpan(y, x1, x2, c);
   MarkScreenChanged();
 }
 

@@ -8,7 +8,7 @@
 
 namespace pc {
 namespace {
-std::unique_ptr<Machine> g_machine;
+std::unique_ptr<Machine> g_machine = std::make_unique<Machine>();
 
 Backend& B() {
   static struct NullBackend : Backend {
@@ -25,13 +25,11 @@ Backend& B() {
 }
 }  // namespace
 
-Machine& M() {
-  if (!g_machine) g_machine = std::make_unique<Machine>();
-  return *g_machine;
-}
+Machine* g_current_machine = g_machine.get();
 
 void ResetMachine(Adapter adapter, Backend* backend) {
   g_machine = std::make_unique<Machine>();
+  g_current_machine = g_machine.get();
   g_machine->adapter = adapter;
   g_machine->backend = backend;
 }

@@ -54,6 +54,7 @@ struct TextCell {
 struct Machine {
   Adapter adapter = Adapter::VGA;
   ScreenMode mode = ScreenMode::Text;
+  int max_x = -1, max_y = -1;  // of the graphics mode, for the drawing's clipping
   int16_t graph_result = grOk;
   bool drivers_registered[3] = {false, false, false};
   bool font_registered = false;
@@ -86,7 +87,8 @@ struct Machine {
   Backend* backend = nullptr;
 };
 
-Machine& M();
+extern Machine* g_current_machine;
+inline Machine& M() { return *g_current_machine; }
 // A fresh machine with the given adapter, driven by `backend` (not owned).
 void ResetMachine(Adapter adapter, Backend* backend);
 

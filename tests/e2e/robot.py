@@ -164,8 +164,9 @@ class Robot:
         if h == "Noch ein Spielchen? (Ja/Nein)":
             self.games_left -= 1
             self.questions_asked = 0
+            self.guesses = guesses(self.args.data)
             return [ord("j" if self.games_left > 0 else "n")]
-        if any("(Ja/Nein)" in line for line in self.text_lines[-6:]):
+        if any("(Ja/Nein)" in line for line in self.text_lines[-12:]):
             self.text_lines = []
             return [ord(self.rng.choice("jn"))]
         if self.args.quit_after and self.questions_asked >= self.args.quit_after \

@@ -75,14 +75,19 @@ void FillSpan(int y, int x1, int x2, uint16_t color) {
     case ScreenMode::HercHi: planes[0] = m.herc + (y & 3) * 8192 + (y >> 2) * 90; break;
     case ScreenMode::Text: return;
   }
-  for (int b = x1 >> 3; b <= x2 >> 3; ++b) {
-    int lo = b == (x1 >> 3) ? (x1 & 7) : 0, hi = b == (x2 >> 3) ? (x2 & 7) : 7;
-    uint8_t mask = static_cast<uint8_t>((0xFF >> lo) & (0xFF << (7 - hi)));
-    for (int p = 0; p < count; ++p) {
-      if (color & (1 << p))
-        planes[p][b] |= mask;
-      else
-        planes[p][b] &= static_cast<uint8_t>(~mask);
+  int first = x1 >> 3, last = x2 >> 3;
+  uint8_t head = static_cast<uint8_t>(0xFF >> (x1 & 7)), tail = static_cast<uint8_t>(0xFF << (7 - (x2 & 7)));
+  if (first == last) head = tail = static_cast<uint8_t>(head & tail);
+  for (int p = 0; p < count; ++p) {
+    uint8_t* row = planes[p];
+    bool on = color & (1 << p);
+    auto apply = [&](int b, uint8_t mask) {
+      row[b] = on ? static_cast<uint8_t>(row[b] | mask) : static_cast<uint8_t>(row[b] & ~mask);
+    };
+    apply(first, head);
+    if (last > first) {
+      if (last - first > 1) std::memset(row + first + 1, on ? 0xFF : 0x00, last - first - 1);
+      apply(last, tail);
     }
   }
 }

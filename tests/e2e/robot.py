@@ -187,6 +187,7 @@ def main():
     p.add_argument("--quit-after", type=int, default=0,
                    help="press Escape and end a game after this many questions (0: never)")
     p.add_argument("--trace")
+    p.add_argument("--shots", help="a PNG of the screen in this directory at each new wait for a key")
     p.add_argument("--record", help="write the keys given as a key script that replays the game")
     p.add_argument("--adapter", default="vga")
     p.add_argument("extra", nargs="*")
@@ -198,6 +199,7 @@ def main():
     robot = Robot(args)
     record = open(args.record, "w", encoding="utf-8") if args.record else None
     last_poll_t = -1
+    shot_states = set()
     try:
         for line in proc.stdout:
             ev = json.loads(line)
@@ -213,7 +215,15 @@ def main():
                 if record and keys:
                     text = script_text(keys)
                     record.write((text if blocking else "@%d %s" % (ev["t"], text)) + "\n")
-                proc.stdin.write(json.dumps({"keys": keys}) + "\n")
+                reply = {"keys": keys}
+                if args.shots and blocking:
+                    # One picture a screen: typing a line is not a new screen.
+                    state = (robot.headline, "" if robot.status.endswith("_") else robot.status,
+                             len(robot.text_lines))
+                    if state not in shot_states and len(shot_states) < 200:
+                        shot_states.add(state)
+                        reply["screenshot"] = os.path.join(args.shots, "%03d.png" % len(shot_states))
+                proc.stdin.write(json.dumps(reply) + "\n")
                 proc.stdin.flush()
             else:
                 robot.event(ev)

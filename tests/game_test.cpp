@@ -210,6 +210,24 @@ TEST(GameTest, UncoveredPictureIsStillAskedAboutAndNamingEndsTheGame) {
   EXPECT_TRUE(g.Shown("Sieger ist:"));
 }
 
+TEST(GameTest, WithoutPicturesOrQuestionsTheGameSaysSoAndEnds) {
+  struct {
+    int16_t pictures, questions;
+    const char* says;
+  } cases[] = {{0, 1, "Das Bilderverzeichnis enthält keine Bilder!"},
+               {1, 0, "Der Fragenkatalog enthält keine Fragen!"}};
+  for (auto c : cases) {
+    Game g;
+    PictureCount = c.pictures;
+    QuestionCount = c.questions;
+    EXPECT_EQ(g.Play(), -1) << c.says;
+    EXPECT_TRUE(g.Shown(c.says));
+    EXPECT_TRUE(g.Shown("Sieger ist:"));
+    EXPECT_TRUE(g.log.Of("reveal").empty());
+    EXPECT_FALSE(g.Shown("Wollen Sie das Spiel beenden? (J/N)"));
+  }
+}
+
 TEST(GameTest, NamingPointsFollowTheGrid) {
   struct Row {
     int16_t n;

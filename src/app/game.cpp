@@ -168,8 +168,8 @@ void ShowPoints() {
 // A game needs a picture and a question; without them it says so and ends as
 // if the players had stopped.
 bool ContentMissing() {
-  Lit what = PictureCount <= 0 ? "Keine Bilder vorhanden!"_cp
-             : QuestionCount <= 0 ? "Keine Fragen vorhanden!"_cp
+  Lit what = PictureCount <= 0 ? "Das Bilderverzeichnis enthält keine Bilder!"_cp
+             : QuestionCount <= 0 ? "Der Fragenkatalog enthält keine Fragen!"_cp
                                   : Lit{nullptr, 0};
   if (!what.p) return false;
   DrawHeadline(Str(what));

@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include "app/main_sequence.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,20 +72,7 @@ int Pc::Run(const std::function<void()>& f) {
 }
 
 void Pc::EnterGraphics() {
-  int16_t driver = 0, mode = 0;
-  DetectGraph(driver, mode);
-  if (driver == VGA) {
-    driver = EGA;
-    mode = 1;
-  }
-  InitGraph(driver, mode, Str());
-  ASSERT_EQ(GraphResult(), grOk);
-  SetTextStyle(TriplexFont, HorizDir, 8);
-  ScreenMetrics.driver = driver;
-  ScreenMetrics.mode = mode;
-  ScreenMetrics.maxX = GetMaxX();
-  ScreenMetrics.maxY = GetMaxY();
-  ScreenMetrics.maxColor = GetMaxColor();
+  ASSERT_EQ(Run(StartGraphics), -1) << "no graphics on this adapter";
 }
 
 std::string Pc::TextRow(int row) const {

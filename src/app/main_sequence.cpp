@@ -16,28 +16,6 @@ void FailStartup(const Str& message) {
   Halt(1);
 }
 
-void StartGraphics() {
-  int16_t driver = 0, mode = 0;
-  DetectGraph(driver, mode);
-  if (driver == VGA) {  // VGA plays in the EGA's 640 x 350 mode
-    driver = EGA;
-    mode = 1;
-  }
-  InitGraph(driver, mode, Str());
-  if (GraphResult() != grOk) {
-    WriteMessageLn("Fehler bei der Graphikerzeugung!"_cp);
-    WriteMessageLn(Str());
-    WriteMessageLn("Versuchen Sie bitte, eine andere Graphikkarte zu aktivieren."_cp);
-    WriteMessageLn(Str());
-    Halt(1);
-  }
-  SetTextStyle(TriplexFont, HorizDir, 8);
-  ScreenMetrics.driver = driver;
-  ScreenMetrics.mode = mode;
-  ScreenMetrics.maxX = GetMaxX();
-  ScreenMetrics.maxY = GetMaxY();
-  ScreenMetrics.maxColor = GetMaxColor();
-}
 
 // How much content this copy of the game holds, centred on the band.
 void ShowSizeScreen() {
@@ -68,6 +46,29 @@ void ShowWelcomeScreen() {
   OutTextXY(x, Scale16(s.maxY, 55, 100), "     LINT !"_cp);
 }
 }  // namespace
+
+void StartGraphics() {
+  int16_t driver = 0, mode = 0;
+  DetectGraph(driver, mode);
+  if (driver == VGA) {  // VGA plays in the EGA's 640 x 350 mode
+    driver = EGA;
+    mode = 1;
+  }
+  InitGraph(driver, mode, Str());
+  if (GraphResult() != grOk) {
+    WriteMessageLn("Fehler bei der Graphikerzeugung!"_cp);
+    WriteMessageLn(Str());
+    WriteMessageLn("Versuchen Sie bitte, eine andere Graphikkarte zu aktivieren."_cp);
+    WriteMessageLn(Str());
+    Halt(1);
+  }
+  SetTextStyle(TriplexFont, HorizDir, 8);
+  ScreenMetrics.driver = driver;
+  ScreenMetrics.mode = mode;
+  ScreenMetrics.maxX = GetMaxX();
+  ScreenMetrics.maxY = GetMaxY();
+  ScreenMetrics.maxColor = GetMaxColor();
+}
 
 void MainSequence() {
   Randomize();

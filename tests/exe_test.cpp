@@ -113,7 +113,7 @@ TEST(ExeTest, ScreenshotsAtEachModesResolution) {
     TempDir dir;
     std::string shot = dir.path() + "/shot.png";
     auto r = RunExe(MinimalContent(dir) + " --adapter " + c.adapter + " --screenshot " + Quote(shot));
-    EXPECT_NE(r.code, 1) << c.adapter << r.err;
+    EXPECT_EQ(r.code, 130) << c.adapter << r.err;  // the script ends at the size screen
     int w = 0, h = 0;
     ASSERT_TRUE(PngSize(shot, &w, &h)) << c.adapter;
     EXPECT_EQ(w, c.w) << c.adapter;

@@ -25,69 +25,56 @@ StrokedFont& Font() {
 
 bool InGraphics() { return M().mode != ScreenMode::Text; }
 
+// The memory of screen line y in each colour plane; returns how many planes
+// the mode has (0 in text mode).
+inline int LinePlanes(Machine& m, int y, uint8_t* planes[4]) {
+  switch (m.mode) {
+    case ScreenMode::EGAHi:
+      for (int p = 0; p < 4; ++p) planes[p] = m.ega[p] + y * 80;
+      return 4;
+    case ScreenMode::CGAHi: planes[0] = m.cga + (y & 1) * 8192 + (y >> 1) * 80; return 1;
+    case ScreenMode::HercHi: planes[0] = m.herc + (y & 3) * 8192 + (y >> 2) * 90; return 1;
+    case ScreenMode::Text: break;
+  }
+  return 0;
+}
+
+void SetBits(uint8_t& byte, uint8_t mask, bool on) {
+  byte = on ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
+}
+
 void Plot(int x, int y, uint16_t color) {
   Machine& m = M();
   if (x < 0 || y < 0 || x > m.max_x || y > m.max_y) return;
+  uint8_t* planes[4];
+  int count = LinePlanes(m, y, planes);
   uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
-  switch (m.mode) {
-    case ScreenMode::EGAHi: {
-      int off = y * 80 + (x >> 3);
-      for (int p = 0; p < 4; ++p) {
-        if (color & (1 << p))
-          m.ega[p][off] |= bit;
-        else
-          m.ega[p][off] &= static_cast<uint8_t>(~bit);
-      }
-      break;
-    }
-    case ScreenMode::CGAHi: {
-      int off = (y & 1) * 8192 + (y >> 1) * 80 + (x >> 3);
-      if (color & 1)
-        m.cga[off] |= bit;
-      else
-        m.cga[off] &= static_cast<uint8_t>(~bit);
-      break;
-    }
-    case ScreenMode::HercHi: {
-      int off = (y & 3) * 8192 + (y >> 2) * 90 + (x >> 3);
-      if (color & 1)
-        m.herc[off] |= bit;
-      else
-        m.herc[off] &= static_cast<uint8_t>(~bit);
-      break;
-    }
-    case ScreenMode::Text:
-      break;
+  int xb = x >> 3;
+  if (count == 4) {  // spelt out: text strokes make this the hottest loop of a game
+    SetBits(planes[0][xb], bit, color & 1);
+    SetBits(planes[1][xb], bit, color & 2);
+    SetBits(planes[2][xb], bit, color & 4);
+    SetBits(planes[3][xb], bit, color & 8);
+  } else if (count == 1) {
+    SetBits(planes[0][xb], bit, color & 1);
   }
 }
 
 // A horizontal run of pixels already clipped to the screen, a byte at a time.
 void FillSpan(int y, int x1, int x2, uint16_t color) {
   Machine& m = M();
-  uint8_t* planes[4] = {nullptr, nullptr, nullptr, nullptr};
-  int count = 1;
-  switch (m.mode) {
-    case ScreenMode::EGAHi:
-      for (int p = 0; p < 4; ++p) planes[p] = m.ega[p] + y * 80;
-      count = 4;
-      break;
-    case ScreenMode::CGAHi: planes[0] = m.cga + (y & 1) * 8192 + (y >> 1) * 80; break;
-    case ScreenMode::HercHi: planes[0] = m.herc + (y & 3) * 8192 + (y >> 2) * 90; break;
-    case ScreenMode::Text: return;
-  }
+  uint8_t* planes[4];
+  int count = LinePlanes(m, y, planes);
   int first = x1 >> 3, last = x2 >> 3;
   uint8_t head = static_cast<uint8_t>(0xFF >> (x1 & 7)), tail = static_cast<uint8_t>(0xFF << (7 - (x2 & 7)));
   if (first == last) head = tail = static_cast<uint8_t>(head & tail);
   for (int p = 0; p < count; ++p) {
     uint8_t* row = planes[p];
     bool on = color & (1 << p);
-    auto apply = [&](int b, uint8_t mask) {
-      row[b] = on ? static_cast<uint8_t>(row[b] | mask) : static_cast<uint8_t>(row[b] & ~mask);
-    };
-    apply(first, head);
+    SetBits(row[first], head, on);
     if (last > first) {
       if (last - first > 1) std::memset(row + first + 1, on ? 0xFF : 0x00, last - first - 1);
-      apply(last, tail);
+      SetBits(row[last], tail, on);
     }
   }
 }

@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
+#include <map>
+#include <vector>
 
 #include "platform/pc.h"
 
@@ -14,6 +17,20 @@ namespace pc {
 namespace {
 std::string g_content_dir = ".";
 long g_disk_full_after = -1;
+// Keyed by the upper-case name without a trailing dot; the host path of such a
+// file is this prefix and the key, which no real path begins with.
+std::map<std::string, std::string> g_memory_files;
+constexpr std::string_view kMemoryPrefix = "\x01mem:";
+// Streams on memory files still open: a run that ends through Halt in the
+// middle of a read never closes its file, and a fuzzer runs thousands.
+std::vector<std::FILE*> g_memory_streams;
+
+std::string MemoryKey(std::string n) {
+  if (!n.empty() && n.back() == '.') n.pop_back();
+  for (char& c : n)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return n;
+}
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -43,6 +60,15 @@ const char* Describe(int dos_error) {
 
 void SimulateDiskFullAfter(long bytes) { g_disk_full_after = bytes; }
 
+void SetMemoryFile(const std::string& name, std::string bytes) {
+  g_memory_files[MemoryKey(name)] = std::move(bytes);
+}
+void ClearMemoryFiles() {
+  for (std::FILE* f : g_memory_streams) std::fclose(f);
+  g_memory_streams.clear();
+  g_memory_files.clear();
+}
+
 void SetContentDir(const std::string& dir) { g_content_dir = dir.empty() ? "." : dir; }
 const std::string& ContentDir() { return g_content_dir; }
 
@@ -68,6 +94,10 @@ int ResolveDosName(const Str& name, std::string* host_path, bool for_create) {
   if (n.empty() || n == "." || n == ".." ||
       n.find_first_of(std::string("/\\:\0", 4)) != std::string::npos)
     return kDosFileNotFound;
+  if (!for_create && !g_memory_files.empty() && g_memory_files.count(MemoryKey(n))) {
+    *host_path = std::string(kMemoryPrefix) + MemoryKey(n);
+    return 0;
+  }
   std::string utf8 = cp437::ToUtf8(n);
   std::string exact = g_content_dir + "/" + utf8;
   struct stat st;
@@ -105,6 +135,14 @@ void IOCheckFail(int dos_error, const Str& name) {
   WriteMessageLn(msg);
   Halt(dos_error);
 }
+namespace {
+// The bytes of a memory file for its host path; null for a real path.
+const std::string* MemoryFileAt(const std::string& host_path) {
+  if (host_path.compare(0, kMemoryPrefix.size(), kMemoryPrefix) != 0) return nullptr;
+  auto it = g_memory_files.find(host_path.substr(kMemoryPrefix.size()));
+  return it == g_memory_files.end() ? nullptr : &it->second;
+}
+}  // namespace
 }  // namespace pc
 
 using namespace pc;
@@ -114,12 +152,26 @@ std::FILE* OpenForReading(const Str& name) {
   std::string path;
   int err = ResolveDosName(name, &path);
   if (err != 0) IOCheckFail(err, name);
+  if (const std::string* bytes = MemoryFileAt(path)) {
+    // An empty buffer cannot be opened as a stream; an empty file can.
+    std::FILE* f = bytes->empty() ? std::fopen("/dev/null", "rb")
+                                  : ::fmemopen(const_cast<char*>(bytes->data()), bytes->size(), "rb");
+    if (!f) IOCheckFail(DosErrorFromErrno(errno), name);
+    g_memory_streams.push_back(f);
+    return f;
+  }
   struct stat st;
   // Only a plain file: a directory cannot be read, and a pipe would block the game for good.
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) IOCheckFail(kDosAccessDenied, name);
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) IOCheckFail(DosErrorFromErrno(errno), name);
   return f;
+}
+
+void CloseStream(std::FILE* f) {
+  auto it = std::find(g_memory_streams.begin(), g_memory_streams.end(), f);
+  if (it != g_memory_streams.end()) g_memory_streams.erase(it);
+  std::fclose(f);
 }
 
 int NextByte(TextFile& file) {
@@ -272,7 +324,7 @@ Str ReadLn(TextFile& file) {
 }
 
 void Close(TextFile& file) {
-  if (file.f) std::fclose(file.f);
+  if (file.f) CloseStream(file.f);
   file.f = nullptr;
 }
 
@@ -303,6 +355,6 @@ void SeekBytes(ByteFile& file, long pos) {
 bool EofBytes(const ByteFile& file) { return file.pos >= file.size; }
 
 void CloseBytes(ByteFile& file) {
-  if (file.f) std::fclose(file.f);
+  if (file.f) CloseStream(file.f);
   file.f = nullptr;
 }

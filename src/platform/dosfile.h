@@ -73,6 +73,11 @@ namespace pc {
 // `bytes` bytes have gone in; negative turns it off. Used up by one failure.
 void SimulateDiskFullAfter(long bytes);
 
+// Fuzzers and tests: a file held in memory that DOS names find before the
+// content directory, for reading only (text and byte files).
+void SetMemoryFile(const std::string& name, std::string bytes);
+void ClearMemoryFiles();
+
 // The content directory that DOS names resolve in.
 void SetContentDir(const std::string& dir);
 const std::string& ContentDir();

@@ -58,6 +58,29 @@ void HeadlessBackend::PollInput(bool blocking) {
   }
 }
 
+bool ParseControlReply(const std::string& line, ControlReply* reply, std::string* error) {
+  *reply = ControlReply();
+  nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+  if (j.is_discarded() || !j.is_object() || (j.contains("keys") && !j["keys"].is_array())) {
+    *error = "not a reply: " + line;
+    return false;
+  }
+  if (j.contains("screenshot") && j["screenshot"].is_string()) {
+    reply->has_screenshot = true;
+    reply->screenshot = j["screenshot"].get<std::string>();
+  }
+  if (j.contains("keys")) {
+    for (const auto& k : j["keys"]) {
+      if (!k.is_number_integer() || k.get<long>() < 0 || k.get<long>() > 255) {
+        *error = "key codes are numbers 0..255";
+        return false;
+      }
+      reply->codes.push_back(static_cast<uint8_t>(k.get<long>()));
+    }
+  }
+  return true;
+}
+
 void HeadlessBackend::Control(bool blocking) {
   nlohmann::ordered_json poll;
   poll["ev"] = "poll";
@@ -69,27 +92,15 @@ void HeadlessBackend::Control(bool blocking) {
   std::string line;
   for (int c; (c = std::fgetc(control_in_)) != EOF && c != '\n';) line += static_cast<char>(c);
   if (line.empty() && std::feof(control_in_)) throw HaltSignal{130};
-  nlohmann::json reply = nlohmann::json::parse(line, nullptr, false);
-  if (reply.is_discarded() || !reply.is_object() ||
-      (reply.contains("keys") && !reply["keys"].is_array())) {
-    std::fprintf(stderr, "korvalint: control: not a reply: %s\n", line.c_str());
+  ControlReply reply;
+  std::string error;
+  if (!ParseControlReply(line, &reply, &error)) {
+    std::fprintf(stderr, "korvalint: control: %s\n", error.c_str());
     throw HaltSignal{130};
   }
-  if (reply.contains("screenshot") && reply["screenshot"].is_string()) {
-    std::string path = reply["screenshot"].get<std::string>();
-    if (!SaveScreenshot(path))
-      std::fprintf(stderr, "korvalint: control: cannot write %s\n", path.c_str());
-  }
-  std::vector<uint8_t> codes;
-  if (reply.contains("keys")) {
-    for (const auto& k : reply["keys"]) {
-      if (!k.is_number_integer() || k.get<long>() < 0 || k.get<long>() > 255) {
-        std::fprintf(stderr, "korvalint: control: key codes are numbers 0..255\n");
-        throw HaltSignal{130};
-      }
-      codes.push_back(static_cast<uint8_t>(k.get<long>()));
-    }
-  }
+  if (reply.has_screenshot && !SaveScreenshot(reply.screenshot))
+    std::fprintf(stderr, "korvalint: control: cannot write %s\n", reply.screenshot.c_str());
+  const std::vector<uint8_t>& codes = reply.codes;
   if (blocking && codes.empty()) throw HaltSignal{130};
   PushCodes(codes.data(), static_cast<int>(codes.size()));
 }

@@ -11,6 +11,15 @@
 
 namespace pc {
 
+// One reply line of the robot, taken apart.
+struct ControlReply {
+  std::vector<uint8_t> codes;
+  bool has_screenshot = false;
+  std::string screenshot;
+};
+// False, with the reason in *error, for a line that is not a reply.
+bool ParseControlReply(const std::string& line, ControlReply* reply, std::string* error);
+
 class HeadlessBackend : public Backend {
  public:
   explicit HeadlessBackend(uint32_t seed = 0) : seed_(seed) {}

@@ -1,0 +1,92 @@
+// A high-score file of any bytes, merged with up to three players and saved,
+// sometimes onto a disk that fills part-way. The file lives on tmpfs, as the
+// save goes through the real create, write, sync and rename.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "fuzz_pc.h"
+#include "scores/high_scores.h"
+
+namespace {
+const std::string& Dir() {
+  static const std::string dir = [] {
+    std::string d = "/dev/shm/korvalint-fuzz-" + std::to_string(::getpid());
+    ::mkdir(d.c_str(), 0700);
+    return d;
+  }();
+  return dir;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  const int players = in.ConsumeIntegralInRange(0, 3);
+  std::string names[3];
+  int16_t scores[3] = {};
+  for (int p = 0; p < players; ++p) {
+    names[p] = in.ConsumeRandomLengthString(30);
+    scores[p] = in.ConsumeIntegral<int16_t>();
+  }
+  const bool disk_full = in.ConsumeBool();
+  const long full_after = in.ConsumeIntegralInRange<long>(0, 114);
+  const std::string old = in.ConsumeRemainingBytesAsString();
+
+  const std::string path = Dir() + "/KORVLINT.HSC";
+  ::unlink((Dir() + "/KORVLINT.HS$").c_str());
+  WriteAll(path, old);
+
+  fuzz::FreshPc(pc::Adapter::EGA);
+  StartGraphics();
+  pc::SetContentDir(Dir());
+  PlayerCount = static_cast<int16_t>(players);
+  for (int p = 0; p < players; ++p) {
+    PlayerName[p + 1] = Str(std::string_view(names[p]));
+    PlayerScore[p + 1] = scores[p];
+  }
+  FUZZ_CHECK(fuzz::Run(MergeHighScores) == -1);
+  HighScoreEntry merged[6];
+  for (int i = 1; i <= 5; ++i) {
+    FUZZ_CHECK(HighScoreTable[i].name.Length() <= 20);
+    merged[i] = HighScoreTable[i];
+  }
+
+  pc::SimulateDiskFullAfter(disk_full ? full_after : -1);
+  int code = fuzz::Run(SaveHighScores);
+  pc::SimulateDiskFullAfter(-1);
+  const std::string now = ReadAll(path);
+  FUZZ_CHECK(::access((Dir() + "/KORVLINT.HS$").c_str(), F_OK) != 0);
+  if (disk_full) {
+    // The failed save ends the program and leaves the old file as it was.
+    FUZZ_CHECK(code == kDosDiskWriteError);
+    FUZZ_CHECK(now == old);
+    return 0;
+  }
+  FUZZ_CHECK(code == -1);
+  FUZZ_CHECK(now.size() == 115);
+  for (int i = 0; i < 5; ++i) FUZZ_CHECK(static_cast<uint8_t>(now[i * 23]) <= 20);
+  // What was saved reads back as the table it came from.
+  for (int i = 1; i <= 5; ++i) HighScoreTable[i] = HighScoreEntry();
+  FUZZ_CHECK(fuzz::Run(LoadHighScores) == -1);
+  for (int i = 1; i <= 5; ++i) {
+    FUZZ_CHECK(HighScoreTable[i].name == merged[i].name);
+    FUZZ_CHECK(HighScoreTable[i].score == merged[i].score);
+  }
+  return 0;
+}

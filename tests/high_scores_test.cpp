@@ -1,8 +1,13 @@
 // The high-score table, its file and its screen.
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -359,6 +364,96 @@ TEST(HighScoreScreenTest, DrawnScoresEndAtTheSameColumn) {
   EXPECT_LE(hundreds, 575);
   EXPECT_GE(hundreds, 565);
   EXPECT_NEAR(negative, hundreds, 3);
+}
+
+
+// Runs f in a child process (as an unprivileged user when `unprivileged` and
+// the tests run as root, so that permissions hold); returns its wait status.
+int InChild(bool unprivileged, const std::function<int()>& f) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(99);
+    ::_exit(f());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A save cut off before its rename leaves the old file whole; the next run
+// reads it, saves over it and clears away what the cut-off save left.
+TEST(HighScoreFaultTest, SaveCutOffBeforeTheRenameKeepsTheOldFile) {
+  const std::string old = FileOf({{"OLD", 3}, {"ER", 2}, E0, E0, E0});
+  const std::string newer = FileOf({{"NEW", 5}, E0, E0, E0, E0});
+  struct {
+    const char* label;
+    std::string leftover;  // what lies in KORVLINT.HS$ before the next run; "kill" makes it
+  } cases[] = {
+      {"killed between writing and renaming", "kill"},
+      {"empty leftover", ""},
+      {"half-written leftover", newer.substr(0, 50)},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.Write("KORVLINT.HSC", old);
+    const std::string temp = dir.path() + "/KORVLINT.HS$";
+    if (c.leftover == "kill") {
+      int status = InChild(false, [&] {
+        Pc machine(Adapter::EGA, dir.path());
+        SetTable({{"NEW", 5}, E0, E0, E0, E0});
+        pc::SimulateKillBeforeRename(true);
+        machine.Run(SaveHighScores);
+        return 0;
+      });
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.label;
+      EXPECT_EQ(dir.Read("KORVLINT.HS$"), newer) << "the kill came after the write";
+    } else {
+      dir.Write("KORVLINT.HS$", c.leftover);
+    }
+    EXPECT_EQ(dir.Read("KORVLINT.HSC"), old) << c.label;
+
+    Pc machine(Adapter::EGA, dir.path(), "x\n");
+    machine.EnterGraphics();
+    SetPlayers({{"P", 4}});
+    EXPECT_EQ(machine.Run(UpdateHighScores), -1) << c.label;
+    const std::vector<Entry> merged = {{"P", 4}, {"OLD", 3}, {"ER", 2}, E0, E0};
+    EXPECT_EQ(Describe(Table()), Describe(merged)) << c.label;
+    EXPECT_EQ(dir.Read("KORVLINT.HSC"), FileOf(merged)) << c.label;
+    EXPECT_FALSE(Exists(temp)) << c.label;
+  }
+}
+
+// In a directory where no new file can be made the save is refused with the
+// status-line message, the game goes on, and the old file stays as it was.
+TEST(HighScoreFaultTest, UnwritableDirectoryKeepsTheOldFileAndTheGameGoesOn) {
+  TempDir dir;
+  const std::string old = FileOf({{"OLD", 3}, E0, E0, E0, E0});
+  dir.Write("KORVLINT.HSC", old);
+  ::chmod((dir.path() + "/KORVLINT.HSC").c_str(), 0666);
+  ::chmod(dir.path().c_str(), 0555);
+  int status = InChild(true, [&] {
+    Pc machine(Adapter::EGA, dir.path(), "x\n");
+    machine.EnterGraphics();
+    SetPlayers({{"P", 4}});
+    Events status_line("status");
+    int code = machine.Run(UpdateHighScores);
+    bool told = status_line.seen.size() == 1 && status_line.seen[0]["s"] == " Highscore nicht gespeichert!";
+    bool read = HighScoreTable[1].name == "P"_cp && HighScoreTable[2].name == "OLD"_cp;
+    if (code == -1 && told && read) return 0;
+    std::fprintf(stderr, "child: code %d, told %d, read %d\n", code, told, read);
+    return 1;
+  });
+  ::chmod(dir.path().c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save must be refused with its message";
+  EXPECT_EQ(dir.Read("KORVLINT.HSC"), old);
+  EXPECT_FALSE(Exists(dir.path() + "/KORVLINT.HS$"));
 }
 
 }  // namespace

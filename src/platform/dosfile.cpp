@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <algorithm>
 #include <map>
@@ -17,6 +18,7 @@ namespace pc {
 namespace {
 std::string g_content_dir = ".";
 long g_disk_full_after = -1;
+bool g_kill_before_rename = false;
 // Keyed by the upper-case name without a trailing dot; the host path of such a
 // file is this prefix and the key, which no real path begins with.
 std::map<std::string, std::string> g_memory_files;
@@ -59,6 +61,7 @@ const char* Describe(int dos_error) {
 }  // namespace
 
 void SimulateDiskFullAfter(long bytes) { g_disk_full_after = bytes; }
+void SimulateKillBeforeRename(bool on) { g_kill_before_rename = on; }
 
 void SetMemoryFile(const std::string& name, std::string bytes) {
   g_memory_files[MemoryKey(name)] = std::move(bytes);
@@ -292,6 +295,7 @@ void CommitReplacement(ReplacementFile& file) {
   int fd = file.fd;
   file.fd = -1;
   if (::close(fd) != 0) AbandonReplacement(file, kDosDiskWriteError);
+  if (g_kill_before_rename) ::raise(SIGKILL);
   if (::rename(file.temp_path.c_str(), file.final_path.c_str()) != 0)
     AbandonReplacement(file, DosErrorFromErrno(errno));
   // The rename itself lasts only once the directory is on disk; where a

@@ -72,6 +72,9 @@ namespace pc {
 // Tests: the next replacement file's writes fail like a full disk once
 // `bytes` bytes have gone in; negative turns it off. Used up by one failure.
 void SimulateDiskFullAfter(long bytes);
+// Tests: the next commit kills the process once the new version is on disk,
+// just before it is renamed into place, as a power cut or a kill -9 there would.
+void SimulateKillBeforeRename(bool on);
 
 // Fuzzers and tests: a file held in memory that DOS names find before the
 // content directory, for reading only (text and byte files).

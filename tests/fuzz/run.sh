@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, ASan, UBSan) into build-fuzz/
-# and runs all of them at once for SECONDS each (default 60).
+# (or $FUZZ_BUILD) and runs all of them at once for SECONDS each (default 60).
 #   tests/fuzz/run.sh [SECONDS] [TARGET...]
 # The seed corpora in tests/fuzz/corpus/ are only read; what a run finds goes
 # to build-fuzz/corpus/<target>/, crashes to build-fuzz/artifacts/, logs to
@@ -9,7 +9,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 SECONDS_EACH="${1:-60}"
 shift || true
-BUILD="$ROOT/build-fuzz"
+BUILD="${FUZZ_BUILD:-$ROOT/build-fuzz}"
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKORVALINT_FUZZ=ON -DKORVALINT_SDL=OFF -DKORVALINT_TESTS=OFF -DKORVALINT_BENCH=OFF >/dev/null
 cmake --build "$BUILD" >/dev/null

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fuzzer/FuzzedDataProvider.h>
-
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -14,13 +14,21 @@
 #include "scores/high_scores.h"
 
 namespace {
+std::string g_dir;
+
+void RemoveDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(g_dir, ec);
+}
+
 const std::string& Dir() {
-  static const std::string dir = [] {
-    std::string d = "/dev/shm/korvalint-fuzz-" + std::to_string(::getpid());
-    ::mkdir(d.c_str(), 0700);
-    return d;
-  }();
-  return dir;
+  if (g_dir.empty()) {
+    std::string base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    g_dir = base + "/korvalint-fuzz-" + std::to_string(::getpid());
+    ::mkdir(g_dir.c_str(), 0700);
+    std::atexit(RemoveDir);
+  }
+  return g_dir;
 }
 
 std::string ReadAll(const std::string& path) {
@@ -36,17 +44,24 @@ void WriteAll(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzedDataProvider in(data, size);
-  const int players = in.ConsumeIntegralInRange(0, 3);
+  // Byte 0: players (0..3) and whether the disk fills; byte 1: after how many
+  // bytes; per player a name length, the name and a score; the rest is the file.
+  if (size < 2) return 0;
+  const int players = data[0] % 4;
+  const bool disk_full = (data[0] & 0x80) != 0;
+  const long full_after = data[1] % 115;
+  std::size_t at = 2;
   std::string names[3];
   int16_t scores[3] = {};
   for (int p = 0; p < players; ++p) {
-    names[p] = in.ConsumeRandomLengthString(30);
-    scores[p] = in.ConsumeIntegral<int16_t>();
+    std::size_t len = at < size ? data[at++] % 31 : 0;
+    len = std::min(len, size - at);
+    names[p].assign(reinterpret_cast<const char*>(data + at), len);
+    at += len;
+    if (at + 2 <= size) scores[p] = static_cast<int16_t>(data[at] | data[at + 1] << 8);
+    at = std::min(at + 2, size);
   }
-  const bool disk_full = in.ConsumeBool();
-  const long full_after = in.ConsumeIntegralInRange<long>(0, 114);
-  const std::string old = in.ConsumeRemainingBytesAsString();
+  const std::string old(reinterpret_cast<const char*>(data + at), size - at);
 
   const std::string path = Dir() + "/KORVLINT.HSC";
   ::unlink((Dir() + "/KORVLINT.HS$").c_str());

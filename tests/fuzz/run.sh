@@ -5,8 +5,9 @@
 # The seed corpora in tests/fuzz/corpus/ are only read; what a run finds goes
 # to build-fuzz/corpus/<target>/, crashes to build-fuzz/artifacts/, logs to
 # build-fuzz/logs/. Exit status 1 when any target found a fault.
-set -euo pipefail
-ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
+source "$(dirname "$0")/../../scripts/setup.sh"
+install_packages cmake ninja-build pkg-config libpng-dev zlib1g-dev nlohmann-json3-dev \
+  hershey-fonts-data console-setup-linux clang libclang-rt-14-dev
 SECONDS_EACH="${1:-60}"
 shift || true
 BUILD="${FUZZ_BUILD:-$ROOT/build-fuzz}"

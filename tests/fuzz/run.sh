@@ -31,7 +31,7 @@ for t in "${targets[@]}"; do
   pids[$t]=$!
 done
 status=0
-printf '%-16s %12s %10s %10s %s\n' target executions cov_start cov_end result
+printf '%-16s %12s %10s %10s %10s %s\n' target executions cov_start cov_end new_inputs result
 for t in "${targets[@]}"; do
   result=ok
   wait "${pids[$t]}" || { result="FAULT (see build-fuzz/logs/$t.log)"; status=1; }
@@ -39,6 +39,7 @@ for t in "${targets[@]}"; do
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1 || true)
   start=$(grep -m1 'INITED' "$log" | sed -n 's/.* cov: \([0-9]*\).*/\1/p' || true)
   end=$(grep ' cov: ' "$log" | tail -1 | sed -n 's/.* cov: \([0-9]*\).*/\1/p' || true)
-  printf '%-16s %12s %10s %10s %s\n' "$t" "${runs:-?}" "${start:-?}" "${end:-?}" "$result"
+  added=$(sed -n 's/^stat::new_units_added: *//p' "$log" | tail -1 || true)
+  printf '%-16s %12s %10s %10s %10s %s\n' "$t" "${runs:-?}" "${start:-?}" "${end:-?}" "${added:-?}" "$result"
 done
 exit $status

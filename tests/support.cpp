@@ -52,6 +52,7 @@ Pc::Pc(pc::Adapter adapter, const std::string& content_dir, PlayerBackend::Decid
 void Pc::Start(pc::Adapter adapter, const std::string& content_dir) {
   pc::ResetMachine(adapter, backend_.get());
   pc::SetContentDir(content_dir);
+  pc::ClearMemoryFiles();
   ResetGlobals();
   Randomize();
   RegisterBGIdriver(CGADriverProc);

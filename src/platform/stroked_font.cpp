@@ -194,8 +194,8 @@ bool ParseStrokedFont(const unsigned char* image, StrokedFont& font) {
     }
   }
 
-  Ink cap = InkOf(font.glyphs['H']);
-  Ink x = InkOf(font.glyphs['x']);
+  Ink cap = InkOf(font.glyphs[static_cast<uint8_t>('H')]);
+  Ink x = InkOf(font.glyphs[static_cast<uint8_t>('x')]);
   int descent = cap.max_y;
   for (char c : std::string("gjpqy")) descent = std::max(descent, InkOf(font.glyphs[int(c)]).max_y);
   font.baseline = cap.max_y;

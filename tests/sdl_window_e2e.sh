@@ -13,8 +13,8 @@ trap 'rm -rf "$WORK"' EXIT
 cd "$WORK" || exit 1
 fail() { echo "FAIL: $*"; exit 1; }
 
-window_of() {  # the window of process $1, once it is shown
-  for _ in $(seq 100); do
+window_of() {  # the window of process $1, once it is shown (a loaded machine may take a while)
+  for _ in $(seq 300); do
     W=$(xdotool search --pid "$1" --name "KORVA LINT" 2>/dev/null | head -1)
     [ -n "$W" ] && { echo "$W"; return 0; }
     sleep 0.1

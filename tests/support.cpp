@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include "screen_support.h"
+
 #include "app/main_sequence.h"
 
 #include <sys/wait.h>
@@ -55,9 +57,7 @@ void Pc::Start(pc::Adapter adapter, const std::string& content_dir) {
   pc::ClearMemoryFiles();
   ResetGlobals();
   Randomize();
-  RegisterBGIdriver(CGADriverProc);
-  RegisterBGIdriver(EGAVGADriverProc);
-  RegisterBGIdriver(HercDriverProc);
+  RegisterGraphicsDrivers();
   RegisterBGIfont(TriplexFontProc);
 }
 
@@ -86,10 +86,7 @@ int Pc::Pixel(int x, int y) const {
   pc::Image img;
   pc::RenderScreen(img);
   if (x < 0 || y < 0 || x >= img.width || y >= img.height) return -1;
-  uint32_t p = img.pixels[static_cast<std::size_t>(y) * img.width + x];
-  for (int c = 0; c < 16; ++c)
-    if (pc::kEgaPalette[c] == p) return c;
-  return -1;
+  return PaletteIndex(img.pixels[static_cast<std::size_t>(y) * img.width + x]);
 }
 
 TraceLog::TraceLog(pc::Backend* clock) {

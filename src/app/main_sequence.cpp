@@ -47,6 +47,12 @@ void ShowWelcomeScreen() {
 }
 }  // namespace
 
+void RegisterGraphicsDrivers() {
+  if (RegisterBGIdriver(CGADriverProc) < 0) FailStartup("Fehler bei der CGA Graphik!"_cp);
+  if (RegisterBGIdriver(EGAVGADriverProc) < 0) FailStartup("Fehler bei der EGA-und VGA Graphik!"_cp);
+  if (RegisterBGIdriver(HercDriverProc) < 0) FailStartup("Fehler bei der Hercules Graphik!"_cp);
+}
+
 void StartGraphics() {
   int16_t driver = 0, mode = 0;
   DetectGraph(driver, mode);
@@ -73,9 +79,7 @@ void StartGraphics() {
 void MainSequence() {
   Randomize();
   SetCheckBreak(false);
-  if (RegisterBGIdriver(CGADriverProc) < 0) FailStartup("Fehler bei der CGA Graphik!"_cp);
-  if (RegisterBGIdriver(EGAVGADriverProc) < 0) FailStartup("Fehler bei der EGA-und VGA Graphik!"_cp);
-  if (RegisterBGIdriver(HercDriverProc) < 0) FailStartup("Fehler bei der Hercules Graphik!"_cp);
+  RegisterGraphicsDrivers();
   if (RegisterBGIfont(TriplexFontProc) < 0) FailStartup("Fehler beim Zeichensatz!"_cp);
 
   ClrScr();

@@ -178,11 +178,9 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
                                                             .time_since_epoch()
                                                             .count());
   std::unique_ptr<Backend> backend;
-  HeadlessBackend* headless = nullptr;
   if (opts.headless || !window) {
     if (!opts.headless) std::fprintf(stderr, "korvalint: built without a window; running headless\n");
     auto h = std::make_unique<HeadlessBackend>(seed);
-    headless = h.get();
     if (!opts.keys_file.empty()) {
       std::ifstream in(opts.keys_file, std::ios::binary);
       if (!in) {
@@ -209,7 +207,6 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
       return 1;
     }
   }
-  (void)headless;
 
   std::FILE* trace = nullptr;
   if (!opts.trace_file.empty()) {

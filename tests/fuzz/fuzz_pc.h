@@ -46,9 +46,7 @@ inline QuietBackend& FreshPc(pc::Adapter adapter, const std::string& keys = "") 
   pc::ClearMemoryFiles();
   ResetGlobals();
   Randomize();
-  RegisterBGIdriver(CGADriverProc);
-  RegisterBGIdriver(EGAVGADriverProc);
-  RegisterBGIdriver(HercDriverProc);
+  RegisterGraphicsDrivers();
   // The font is parsed once: its glyphs do not change, and parsing them is
   // most of the cost of a fresh machine.
   static bool font_parsed = false;

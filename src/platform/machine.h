@@ -44,6 +44,8 @@ class Backend {
   virtual uint32_t RandomizeSeed() = 0;
   // Whether plain message lines may go to standard output.
   virtual bool StdoutIsFree() { return true; }
+  // The game took player's buzz (1..3) for the answer on offer.
+  virtual void BuzzTaken(int player) { (void)player; }
 };
 
 struct TextCell {

@@ -5,11 +5,22 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/machine.h"
 #include "platform/render.h"
 
 namespace pc {
+
+// --buzzer P=JOY:BUTTON: that button of that joystick is player P's buzzer.
+struct BuzzerMapping {
+  int player = 0;    // 1..3
+  int joystick = -1;  // the joystick's number as --buzzers lists it, or -1 with a GUID
+  std::string guid;  // 32 hex digits, lower case, when given instead of a number
+  int button = 0;
+};
+// Parses P=JOY:BUTTON; false with the reason in *error.
+bool ParseBuzzerMapping(const std::string& text, BuzzerMapping* out, std::string* error);
 
 struct Options {
   bool headless = false;
@@ -22,6 +33,8 @@ struct Options {
   bool mute = false;
   bool integer_scale = false;
   bool fullscreen = false;
+  std::vector<BuzzerMapping> buzzers;
+  bool list_buzzers = false;
 };
 
 // Exit codes of the runner itself.

@@ -16,6 +16,7 @@
 #include "platform/render.h"
 #include "platform/sdl_audio.h"
 #include "platform/sdl_keymap.h"
+#include "platform/sdl/controllers.h"
 
 namespace pc {
 
@@ -82,7 +83,7 @@ constexpr uint64_t kTitleNoticeNs = 4000 * kMs;
 
 class SdlBackend : public Backend {
  public:
-  explicit SdlBackend(const Options& opts) : opts_(opts) {}
+  explicit SdlBackend(const Options& opts) : opts_(opts), controllers_(opts.buzzers) {}
   ~SdlBackend() override;
   bool Open(std::string* error);
 
@@ -95,6 +96,7 @@ class SdlBackend : public Backend {
   uint32_t RandomizeSeed() override {
     return opts_.has_seed ? opts_.seed : static_cast<uint32_t>(MonotonicNs() ^ time(nullptr));
   }
+  void BuzzTaken(int player) override { controllers_.Acknowledge(player); }
 
  private:
   struct HeldKey {
@@ -108,6 +110,7 @@ class SdlBackend : public Backend {
   void Handle(const SDL_Event& e);
   void HandleKeyDown(const SDL_KeyboardEvent& k);
   void HandleText(const char* text);
+  void HandleController(const SDL_Event& e);
   void Deliver(const std::vector<DosKey>& keys);
   void CheckEnd();
   uint64_t NextDue(uint64_t now) const;
@@ -117,6 +120,8 @@ class SdlBackend : public Backend {
   void ToggleFullscreen();
 
   Options opts_;
+  Controllers controllers_;
+  bool waiting_ = false;  // inside a ReadKey that has no key yet
   uint64_t start_ns_ = MonotonicNs();
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -143,6 +148,7 @@ class SdlBackend : public Backend {
 
 SdlBackend::~SdlBackend() {
   speaker_.Close();
+  controllers_.CloseAll();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -155,10 +161,14 @@ bool SdlBackend::Open(std::string* error) {
   // in the middle of whatever the game is doing.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SetRendererHints();
+  // The players' buzzers must work while someone has clicked the desktop.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *error = SDL_GetError();
     return false;
   }
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    std::fprintf(stderr, "korvalint: no game controllers (%s)\n", SDL_GetError());
   struct sigaction sa {};
   sa.sa_handler = OnInterrupt;
   sigemptyset(&sa.sa_mask);
@@ -268,8 +278,37 @@ void SdlBackend::HandleText(const char* text) {
   text_belongs_to_held_ = false;
 }
 
+// A player's key may still wait in the buffer: the other buzzers are held off.
+bool BuzzKeyUnread() {
+  const Machine& m = M();
+  for (int i = m.key_head; i != m.key_tail; i = (i + 1) % kKeyBufferSlots) {
+    char c = UpCase(static_cast<char>(m.keys[i] & 0xFF));
+    if (std::find(std::begin(kBuzzerKeys), std::end(kBuzzerKeys), c) != std::end(kBuzzerKeys))
+      return true;
+  }
+  return false;
+}
+
+void SdlBackend::HandleController(const SDL_Event& e) {
+  std::vector<DosKey> keys;
+  bool pressed = controllers_.Handle(e, ButtonContext{waiting_, BuzzKeyUnread()}, &keys);
+  if (fatal_wait_) {
+    fatal_key_ = fatal_key_ || pressed;
+    return;
+  }
+  Deliver(keys);
+}
+
 void SdlBackend::Handle(const SDL_Event& e) {
   switch (e.type) {
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+    case SDL_JOYBUTTONDOWN:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERAXISMOTION:
+      HandleController(e);
+      break;
     case SDL_QUIT: quit_ = true; break;
     case SDL_KEYDOWN: HandleKeyDown(e.key); break;
     case SDL_KEYUP:
@@ -333,6 +372,7 @@ void SdlBackend::SleepUntil(uint64_t t_ns) {
 
 void SdlBackend::Wait(uint32_t ms) {
   idle_polls_ = 0;
+  controllers_.GamePauses(BuzzKeyUnread());
   uint64_t deadline = MonotonicNs() + ms * kMs;
   for (;;) {
     Pump();
@@ -344,6 +384,11 @@ void SdlBackend::Wait(uint32_t ms) {
 }
 
 void SdlBackend::PollInput(bool blocking) {
+  // Which controller buttons become keys depends on whether the game waits.
+  struct Waiting {
+    bool& flag;
+    ~Waiting() { flag = false; }
+  } waiting{waiting_ = blocking};
   Pump();
   CheckEnd();
   if (!blocking) {

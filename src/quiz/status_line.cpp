@@ -1,6 +1,7 @@
 #include "quiz/status_line.h"
 
 #include "app/globals.h"
+#include "platform/buzzer.h"
 #include "ui/screen_layout.h"
 
 namespace {
@@ -42,4 +43,5 @@ void ShowStatusLine(bool typing, const Str& text) {
     }
     if (LastKey == kEscape) break;
   }
+  if (BuzzingPlayer != -1) AcknowledgeBuzz(BuzzingPlayer);
 }

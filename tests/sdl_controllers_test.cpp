@@ -13,11 +13,13 @@
 #include "app/globals.h"
 #include "app/main_sequence.h"
 #include "platform/cp437.h"
+#include "platform/dosfile.h"
 #include "platform/machine.h"
 #include "platform/runner.h"
 #include "platform/sdl/controllers.h"
 #include "platform/sdl_backend.h"
 #include "quiz/status_line.h"
+#include "support.h"
 
 namespace {
 
@@ -69,6 +71,8 @@ class Virtual {
     SDL_JoystickSetVirtualAxis(joy_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT,
                                down ? SDL_JOYSTICK_AXIS_MAX : SDL_JOYSTICK_AXIS_MIN);
   }
+  // Called at every update of the device, before the planned presses.
+  std::function<void()> on_update;
   // Presses button at the first update at which `when` holds.
   void Plan(int button, std::function<bool()> when) { plans_.push_back({button, std::move(when)}); }
   void Unplug() {
@@ -89,6 +93,7 @@ class Virtual {
     std::function<bool()> when;
   };
   void Update() {
+    if (on_update) on_update();
     for (auto it = plans_.begin(); it != plans_.end();) {
       if (it->when()) {
         Set(it->button, true);
@@ -353,6 +358,114 @@ TEST_F(Buzzers, RaceFiftyMillisecondsApartGoesToTheFirst) {
     Delay(100);  // the second press is made by now
     ReleaseAndFlush({&a, &b});
   }
+}
+
+// Three people with controllers play a whole game in real time; the keyboard
+// only types the number of players, the names, the level and the guess.
+TEST_F(Buzzers, AWholeGameWithControllersInTheirHands) {
+  test::TempDir dir;
+  dir.Write("016", "hun Hund,Dogge\r\n");
+  dir.Write("015", " Testfragen\r\nGEO Hauptstadt von Frankreich? Paris\r\n"
+                   "GEO Hauptstadt von Italien? Rom\r\n");
+  std::string title(342, '\0');
+  title[30] = 16;  // 16 x 8 pixels
+  title[42] = 8;
+  dir.Write("autor", title + std::string(16, '\x5A'));
+  dir.Write("hun", title + std::string(16, '\x3C'));
+  pc::SetContentDir(dir.path());
+  Start();
+  Virtual& anna = Plug(Virtual::Pad, "pad one");
+  Virtual& bert = Plug(Virtual::Pad, "pad two");
+  Virtual& cleo = Plug(Virtual::Pad, "pad three");
+  test::TraceLog trace;
+
+  // The players watch the screen: what was shown last, and how long ago.
+  std::size_t seen = 0;
+  auto last_change = Clock::now(), last_act = Clock::now(), start = Clock::now();
+  std::string status, headline, page, typed_by_keyboard;
+  bool typing = false;
+  Virtual* holding = nullptr;
+  int holding_button = 0;
+  auto press = [&](Virtual& v, int button) {
+    v.Set(button, true);
+    holding = &v;
+    holding_button = button;
+    last_act = Clock::now();
+  };
+  auto type = [&](const std::string& keys) {
+    for (char c : keys) pc::PushKey(static_cast<uint8_t>(c));
+    typed_by_keyboard += keys;
+    last_act = Clock::now();
+  };
+  anna.on_update = [&] {
+    auto now = Clock::now();
+    if (now > start + std::chrono::seconds(90)) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);  // a player gives up: the run ends with 130
+      return;
+    }
+    const auto& ev = trace.events();
+    bool fresh = ev.size() != seen;
+    for (; seen < ev.size(); ++seen) {
+      const auto& e = ev[seen];
+      std::string s = e.value("s", "");
+      if (e["ev"] == "status") status = s, typing = e["typing"];
+      if (e["ev"] == "headline") headline = s;
+      if (e["ev"] == "line") page += s + "\n";
+      if (e["ev"] == "clrscr" || e["ev"] == "initgraph") page.clear();
+      last_change = now;
+    }
+    if (holding && now > last_act + std::chrono::milliseconds(40)) {
+      holding->Set(holding_button, false);
+      holding = nullptr;
+    }
+    if (holding) return;
+    if (fresh && typing && ((headline.find("Frankreich") != std::string::npos &&
+                             status.find("Paris") != std::string::npos) ||
+                            (headline.find("Italien") != std::string::npos &&
+                             status.find("Rom") != std::string::npos))) {
+      press(bert, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+      return;
+    }
+    if (fresh && !typing) {
+      if (status == "1. _") return type("ANNA\r");
+      if (status == "2. _") return type("BERT\r");
+      if (status == "3. _") return type("CLEO\r");
+      if (status == "ein(e) _") return type("hund\r");
+    }
+    // Everything else waits for a key: answer it once the screen is still.
+    if (now < last_change + std::chrono::milliseconds(300) ||
+        now < last_act + std::chrono::milliseconds(300))
+      return;
+    if (status == "Wieviele Personen? (1-3)" && headline.empty()) return type("3");
+    if (headline == "Welchen Schwierigkeitsgrad? (1-5)") return type("1");
+    if (headline == "Noch ein Spielchen? (Ja/Nein)") return press(cleo, SDL_CONTROLLER_BUTTON_B);
+    if (page.find("(Ja/Nein)") != std::string::npos) return press(anna, SDL_CONTROLLER_BUTTON_A);
+    press(anna, SDL_CONTROLLER_BUTTON_START);  // a page, a table, the points
+  };
+
+  int code = -1;
+  try {
+    MainSequence();
+  } catch (const pc::HaltSignal& h) {
+    code = h.code;
+  }
+  anna.on_update = nullptr;
+  pc::SetContentDir(".");
+  std::string last;
+  for (std::size_t i = trace.events().size() > 30 ? trace.events().size() - 30 : 0;
+       i < trace.events().size(); ++i)
+    last += trace.events()[i].dump() + "\n";
+  EXPECT_EQ(code, 0) << "the last events:\n" << last;
+  EXPECT_EQ(PlayerCount, 3);
+  EXPECT_EQ(PlayerScore[1], 0);
+  EXPECT_GT(PlayerScore[2], 2) << "two points for the answer, some for the picture";
+  EXPECT_EQ(PlayerScore[3], 0);
+  EXPECT_EQ(typed_by_keyboard, "3ANNA\rBERT\rCLEO\r1hund\r");
+  EXPECT_EQ(bert.rumbles, 1);
+  auto took = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+  RecordProperty("seconds", std::to_string(took));
 }
 
 }  // namespace

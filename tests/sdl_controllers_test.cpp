@@ -364,14 +364,7 @@ TEST_F(Buzzers, RaceFiftyMillisecondsApartGoesToTheFirst) {
 // only types the number of players, the names, the level and the guess.
 TEST_F(Buzzers, AWholeGameWithControllersInTheirHands) {
   test::TempDir dir;
-  dir.Write("016", "hun Hund,Dogge\r\n");
-  dir.Write("015", " Testfragen\r\nGEO Hauptstadt von Frankreich? Paris\r\n"
-                   "GEO Hauptstadt von Italien? Rom\r\n");
-  std::string title(342, '\0');
-  title[30] = 16;  // 16 x 8 pixels
-  title[42] = 8;
-  dir.Write("autor", title + std::string(16, '\x5A'));
-  dir.Write("hun", title + std::string(16, '\x3C'));
+  test::WriteTinyContent(dir);
   pc::SetContentDir(dir.path());
   Start();
   Virtual& anna = Plug(Virtual::Pad, "pad one");

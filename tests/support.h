@@ -32,6 +32,11 @@ class TempDir {
   std::string path_;
 };
 
+// The smallest content a game can be played on: one picture ("hun", named
+// Hund or Dogge, 16 x 8 pixels like the title picture) and two questions of
+// one category (Paris, Rom).
+void WriteTinyContent(const TempDir& dir);
+
 // Collects the trace events of an in-process run, parsed.
 class TraceLog {
  public:

@@ -100,6 +100,8 @@ void Controllers::Add(int index) {
       SDL_JoystickClose(known->joy);
       known->joy = SDL_GameControllerGetJoystick(known->pad);
       known->kind = Kind::Controller;
+      BindButtons(*known);
+      known->seats.resize(1);
       ShowPlayer(*known);
     }
     return;
@@ -127,19 +129,21 @@ void Controllers::Add(int index) {
              (SDL_JoystickNumAxes(d.joy) == 0 || Lower(d.name).find("buzz") != std::string::npos)) {
     d.kind = Kind::PartySet;
   }
-  if (d.pad) {
-    d.raw_of_button.assign(SDL_CONTROLLER_BUTTON_MAX, -1);
-    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
-      SDL_GameControllerButtonBind bind =
-          SDL_GameControllerGetBindForButton(d.pad, static_cast<SDL_GameControllerButton>(b));
-      if (bind.bindType == SDL_CONTROLLER_BINDTYPE_BUTTON) d.raw_of_button[b] = bind.value.button;
-    }
-  }
+  BindButtons(d);
   for (const BuzzerMapping& m : mappings_)
     if (Names(m, d)) d.mapped = true;
   Seat(d);
   devices_.push_back(std::move(d));
   ShowPlayer(devices_.back());
+}
+
+void Controllers::BindButtons(Device& d) {
+  d.raw_of_button.assign(SDL_CONTROLLER_BUTTON_MAX, -1);
+  for (int b = 0; d.pad && b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+    SDL_GameControllerButtonBind bind =
+        SDL_GameControllerGetBindForButton(d.pad, static_cast<SDL_GameControllerButton>(b));
+    if (bind.bindType == SDL_CONTROLLER_BINDTYPE_BUTTON) d.raw_of_button[b] = bind.value.button;
+  }
 }
 
 void Controllers::Seat(Device& d) {

@@ -80,6 +80,7 @@ class Controllers {
   int MappedPlayer(const Device& d, int button) const;
   bool Names(const BuzzerMapping& m, const Device& d) const;
   int FreePlayer(const std::vector<int>& also_taken);
+  void BindButtons(Device& d);
   void Seat(Device& d);
   void ShowPlayer(Device& d);
   void Buzz(Device& d, int player, const ButtonContext& ctx, std::vector<DosKey>* keys);

@@ -3,24 +3,10 @@
 # the text screen in its colours, a fatal message waits for a key, and Ctrl-C
 # ends the run with 130.   Usage: sdl_window_e2e.sh PROBE KORVALINT
 set -u
-if [ -z "${KORVALINT_IN_XVFB:-}" ]; then
-  KORVALINT_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+. "$(dirname "$0")/sdl_e2e_common.sh"
 PROBE=$(realpath "$1")
 GAME=$(realpath "$2")
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
 cd "$WORK" || exit 1
-fail() { echo "FAIL: $*"; exit 1; }
-
-window_of() {  # the window of process $1, once it is shown (a loaded machine may take a while)
-  for _ in $(seq 300); do
-    W=$(xdotool search --pid "$1" --name "KORVA LINT" 2>/dev/null | head -1)
-    [ -n "$W" ] && { echo "$W"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 
 count_colour() {  # pixels of colour $2 (hex, e.g. FFFF55) in $1
   convert "$1" -format %c histogram:info:- | grep -i "#$2 " | sed 's/:.*//' | tr -d ' ' | head -1

@@ -178,7 +178,8 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
                                                             .time_since_epoch()
                                                             .count());
   std::unique_ptr<Backend> backend;
-  if (opts.headless || !window) {
+  bool headless = opts.headless || !window;
+  if (headless) {
     if (!opts.headless) std::fprintf(stderr, "korvalint: built without a window; running headless\n");
     auto h = std::make_unique<HeadlessBackend>(seed);
     if (!opts.keys_file.empty()) {
@@ -215,10 +216,15 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
       std::fprintf(stderr, "korvalint: cannot write trace %s\n", opts.trace_file.c_str());
       return kExitUsage;
     }
+    // Lines are short: each one leaves in a single write.
+    std::setvbuf(trace, nullptr, _IOFBF, 1 << 16);
   }
   Backend* b = backend.get();
   ResetMachine(opts.adapter, b);
-  SetTraceFile(trace);
+  // In a window people and programs follow the trace as the game is played;
+  // a headless game runs faster than anyone can follow, and flushing every
+  // line would slow it.
+  SetTraceFile(trace, !headless);
   SetTraceClock([b] { return static_cast<unsigned long long>(b->Now()); });
   if (opts.control)
     SetTraceEcho([](const std::string& line) {

@@ -79,6 +79,9 @@ constexpr uint64_t kRepeatPeriodNs = 1000000000ull * 10 / 109;
 // The longest sleep: Ctrl-C in the terminal is seen within this.
 constexpr uint64_t kMaxSleepNs = 50 * kMs;
 constexpr uint64_t kTitleNoticeNs = 4000 * kMs;
+// Polls in a row without a Delay or a blocking read that count as spinning;
+// an offer makes at most 50.
+constexpr int kSpinPolls = 5000;
 
 class SdlBackend : public Backend {
  public:
@@ -347,15 +350,20 @@ void SdlBackend::PollInput(bool blocking) {
   Pump();
   CheckEnd();
   if (!blocking) {
-    // A program that asks again and again with nothing in between is waiting
-    // for a key: let it wait for an event instead of spinning.
-    if (KeysWaiting() == 0 && ++idle_polls_ > 2) {
-      SleepUntil(std::min(MonotonicNs() + 10 * kMs, NextDue(MonotonicNs())));
+    // A look at the keyboard costs what it costs on the PC: the buzzer race
+    // is decided by the polls of an offer, and a poll that slept would let a
+    // later key overtake the first. The game waits for keys only in ReadKey;
+    // only a program that polls thousands of times with no Delay in between
+    // is spinning, and it yields the core a little.
+    if (KeysWaiting() == 0 && ++idle_polls_ > kSpinPolls) {
+      idle_polls_ = 0;
+      SleepUntil(std::min(MonotonicNs() + kMs, NextDue(MonotonicNs())));
       Pump();
       CheckEnd();
     }
     return;
   }
+  idle_polls_ = 0;
   while (KeysWaiting() == 0) {
     SleepUntil(NextDue(MonotonicNs()));
     Pump();

@@ -5,6 +5,7 @@
 //   tone HZ MS   plays one tone between two silences
 //   idle         waits for a key, for measuring the CPU used meanwhile
 //   collect MS   takes keys as they come for MS milliseconds
+//   fill         the EGA screen all white, until a key is pressed
 //   offer        two players, a one-question catalogue: the game's question
 //                and its offers until someone buzzes; the status line then
 //                names the scoring player ("2 Punkte, SPIELER n!")
@@ -60,6 +61,12 @@ void Probe() {
       while (KeyPressed()) ReadKey();
       Delay(10);
     }
+  } else if (g_mode == "fill") {
+    RegisterGraphicsDrivers();
+    StartGraphics();
+    SetFillStyle(SolidFill, 15);
+    Bar(0, 0, GetMaxX(), GetMaxY());
+    ReadKey();
   } else if (g_mode == "offer") {
     RegisterGraphicsDrivers();
     RegisterBGIfont(TriplexFontProc);
@@ -84,7 +91,7 @@ void Probe() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: sdl_probe keys N | collect MS | firstframe | tone HZ MS | idle | offer [options]\n");
+    std::fprintf(stderr, "usage: sdl_probe keys N | collect MS | firstframe | tone HZ MS | idle | fill | offer [options]\n");
     return 64;
   }
   g_mode = argv[1];

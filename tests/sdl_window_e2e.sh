@@ -72,4 +72,35 @@ kill -INT $P
 wait $P; CODE=$?
 [ "$CODE" -eq 130 ] || fail "Ctrl-C gave $CODE, expected 130"
 
+# 5. every scale mode shows the whole EGA screen at 4:3, in windows of several
+# shapes; integer scaling with a whole number of window rows per screen row
+for MODE in sharp nearest integer; do
+  for SIZE in 640x480 1000x600 800x900 1280x1000; do
+    "$PROBE" fill --mute --scale $MODE >/dev/null 2>&1 &
+    P=$!
+    W=$(window_of $P) || fail "no window for --scale $MODE"
+    xdotool windowmove "$W" 0 0
+    xdotool windowsize --sync "$W" ${SIZE%x*} ${SIZE#*x} 2>/dev/null ||
+      xdotool windowsize "$W" ${SIZE%x*} ${SIZE#*x}
+    sleep 0.5
+    import -window root scale.png
+    kill -INT $P
+    wait $P
+    BOX=$(/usr/bin/python3 -c '
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert("L").point(lambda v: 255 if v > 200 else 0)
+x0, y0, x1, y1 = im.getbbox() or (0, 0, 0, 0)
+print(x1 - x0, y1 - y0)' scale.png)
+    set -- $BOX
+    echo "--scale $MODE in $SIZE: ${1}x${2}"
+    [ "${2:-0}" -gt 0 ] || fail "--scale $MODE in $SIZE shows nothing"
+    SHAPE_OK=$(echo "$1 $2" | awk '{ r = $1 / $2 / (4 / 3); print (r > 0.99 && r < 1.01) }')
+    [ "$SHAPE_OK" = 1 ] || fail "--scale $MODE in $SIZE shows ${1}x${2}, not 4:3"
+    if [ $MODE = integer ]; then
+      [ $(($2 % 350)) -eq 0 ] || fail "--scale integer in $SIZE is $2 rows high, not a multiple of 350"
+    fi
+  done
+done
+
 echo "window end to end: ok"

@@ -51,7 +51,11 @@ std::string UsageText() {
       "  --adapter KIND      graphics adapter: vga (default, played as EGA 640x350),\n"
       "                      ega, cga, hercules, or none (no graphics: the game says so)\n"
       "  --mono TINT         Hercules screen colour: white (default), amber, green\n"
-      "  --integer-scale     scale the window's picture by whole numbers only\n"
+      "  --scale MODE        how the window enlarges the picture, always at 4:3:\n"
+      "                      sharp (default: whole-number enlargement, the rest\n"
+      "                      smoothed), nearest (nearest pixel), integer (a\n"
+      "                      whole-number height, the width to 4:3)\n"
+      "  --integer-scale     the same as --scale integer\n"
       "  --fullscreen        start in full screen (Alt+Enter toggles)\n"
       "  --mute              no sound\n"
       "  --seed N            start the random numbers from N instead of the clock\n"
@@ -93,7 +97,17 @@ int ParseOptions(int argc, char** argv, Options* o) {
     } else if (a == "--mute") {
       o->mute = true;
     } else if (a == "--integer-scale") {
-      o->integer_scale = true;
+      o->scale = ScaleMode::Integer;
+    } else if (a == "--scale") {
+      if (!(v = need(i))) return kExitUsage;
+      std::string k = v;
+      if (k == "sharp") o->scale = ScaleMode::Sharp;
+      else if (k == "nearest") o->scale = ScaleMode::Nearest;
+      else if (k == "integer") o->scale = ScaleMode::Integer;
+      else {
+        std::fprintf(stderr, "korvalint: --scale is sharp, nearest or integer\n");
+        return kExitUsage;
+      }
     } else if (a == "--fullscreen") {
       o->fullscreen = true;
     } else if (a == "--seed") {

@@ -19,42 +19,35 @@
 
 namespace pc {
 
-Placement PlaceScreen(int src_w, int src_h, int out_w, int out_h, bool integer_scale) {
+namespace {
+// The 4:3 width of a picture h pixels high, rounded.
+int FourThirdsWidth(int h) { return static_cast<int>((static_cast<long>(h) * 8 + 3) / 6); }
+}  // namespace
+
+Placement PlaceScreen(int src_w, int src_h, int out_w, int out_h, ScaleMode mode) {
   Placement p;
   if (src_w <= 0 || src_h <= 0 || out_w <= 0 || out_h <= 0) return p;
-  if (integer_scale && src_w <= out_w && src_h <= out_h) {
-    // The largest whole-number scales whose shape stays near 4:3; with none
-    // near enough, the ones nearest to it.
-    constexpr double kTolerance = 0.15;
-    int best_sx = 1, best_sy = 1;
-    double best_error = 1e9;
-    long best_area = 0;
-    bool best_near = false;
-    for (int sx = 1; sx * src_w <= out_w; ++sx) {
-      for (int sy = 1; sy * src_h <= out_h; ++sy) {
-        double error = std::fabs(std::log((4.0 * sy * src_h) / (3.0 * sx * src_w)));
-        long area = static_cast<long>(sx) * src_w * sy * src_h;
-        bool near = error <= kTolerance;
-        bool closer = error < best_error - 1e-9 ||
-                      (error < best_error + 1e-9 && area > best_area);
-        bool better = near ? (!best_near || area > best_area) : (!best_near && closer);
-        if (better) {
-          best_sx = sx, best_sy = sy, best_error = error, best_area = area, best_near = near;
-        }
-      }
-    }
-    p.w = best_sx * src_w;
-    p.h = best_sy * src_h;
+  int rows = mode == ScaleMode::Integer ? out_h / src_h : 0;
+  while (rows > 0 && FourThirdsWidth(rows * src_h) > out_w) --rows;
+  if (rows > 0) {
+    p.h = rows * src_h;
+    p.w = FourThirdsWidth(p.h);
   } else if (static_cast<long>(out_w) * 3 > static_cast<long>(out_h) * 4) {
+    // Too small a drawable for one whole row each: fitted like the others.
     p.h = out_h;
-    p.w = out_h * 4 / 3;
+    p.w = std::min(out_w, FourThirdsWidth(out_h));
   } else {
     p.w = out_w;
-    p.h = out_w * 3 / 4;
+    p.h = std::min(out_h, static_cast<int>((static_cast<long>(out_w) * 6 + 4) / 8));
   }
   p.x = (out_w - p.w) / 2;
   p.y = (out_h - p.h) / 2;
   return p;
+}
+
+Size SharpPrescale(int src_w, int src_h, const Placement& placed) {
+  if (src_w <= 0 || src_h <= 0 || placed.w <= 0 || placed.h <= 0) return {};
+  return {src_w * std::max(1, placed.w / src_w), src_h * std::max(1, placed.h / src_h)};
 }
 
 void SetRendererHints() {
@@ -63,7 +56,7 @@ void SetRendererHints() {
   // SDL_RENDER_DRIVER still wins over these.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // each texture sets its own
 }
 
 namespace {
@@ -118,6 +111,7 @@ class SdlBackend : public Backend {
   void Present();
   void SaveScreenshotFile();
   void ToggleFullscreen();
+  SDL_Texture* SharpTexture(const Placement& p);
 
   Options opts_;
   uint64_t start_ns_ = MonotonicNs();
@@ -125,6 +119,9 @@ class SdlBackend : public Backend {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texture_w_ = 0, texture_h_ = 0;
+  SDL_Texture* sharp_ = nullptr;  // the whole-number enlargement of sharp scaling
+  Size sharp_size_;
+  bool sharp_failed_ = false;
   Image image_;
   Speaker speaker_;
   uint64_t frame_ns_ = 1000000000ull / 60;
@@ -146,6 +143,7 @@ class SdlBackend : public Backend {
 
 SdlBackend::~SdlBackend() {
   speaker_.Close();
+  if (sharp_) SDL_DestroyTexture(sharp_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -407,15 +405,47 @@ void SdlBackend::Present() {
   }
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  Placement p = PlaceScreen(texture_w_, texture_h_, out_w, out_h, opts_.integer_scale);
+  Placement p = PlaceScreen(texture_w_, texture_h_, out_w, out_h, opts_.scale);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_Rect dst{p.x, p.y, p.w, p.h};
-  if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  if (texture_) {
+    bool nearest = opts_.scale == ScaleMode::Nearest;
+    SDL_Texture* shown = nearest ? texture_ : SharpTexture(p);
+    SDL_SetTextureScaleMode(shown, nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_RenderCopy(renderer_, shown, nullptr, &dst);
+  }
   SDL_RenderPresent(renderer_);
   window_dirty_ = false;
   presented_once_ = true;
   last_present_ns_ = MonotonicNs();
+}
+
+// The picture enlarged by whole numbers with nearest sampling, for the
+// renderer to smooth the rest; the plain texture where a target texture is
+// not to be had or there is nothing to enlarge.
+SDL_Texture* SdlBackend::SharpTexture(const Placement& p) {
+  Size size = SharpPrescale(texture_w_, texture_h_, p);
+  if (size.w == texture_w_ && size.h == texture_h_) return texture_;
+  if (sharp_failed_) return texture_;
+  if (!sharp_ || sharp_size_.w != size.w || sharp_size_.h != size.h) {
+    if (sharp_) SDL_DestroyTexture(sharp_);
+    sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, size.w,
+                               size.h);
+    sharp_size_ = size;
+    if (!sharp_) {
+      sharp_failed_ = true;
+      return texture_;
+    }
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  if (SDL_SetRenderTarget(renderer_, sharp_) != 0) {
+    sharp_failed_ = true;
+    return texture_;
+  }
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  return sharp_;
 }
 
 void SdlBackend::ToggleFullscreen() {

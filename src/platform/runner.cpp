@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
+#include <utility>
 
 #include "platform/dosfile.h"
 #include "platform/headless.h"
@@ -27,6 +29,25 @@ bool ParseNumber(const char* s, uint32_t* out) {
   if (!*s || *end || errno || v > 0xFFFFFFFFULL || s[0] == '-') return false;
   *out = static_cast<uint32_t>(v);
   return true;
+}
+
+// One of an option's named values; otherwise says which ones there are.
+template <typename T>
+bool Choose(const std::string& option, const std::string& value,
+            std::initializer_list<std::pair<const char*, T>> choices, T* out) {
+  std::string names;
+  std::size_t i = 0;
+  for (const auto& [name, choice] : choices) {
+    if (value == name) {
+      *out = choice;
+      return true;
+    }
+    names += i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ";
+    names += name;
+    ++i;
+  }
+  std::fprintf(stderr, "korvalint: %s is %s\n", option.c_str(), names.c_str());
+  return false;
 }
 
 std::string ExeDir() {
@@ -99,15 +120,9 @@ int ParseOptions(int argc, char** argv, Options* o) {
     } else if (a == "--integer-scale") {
       o->scale = ScaleMode::Integer;
     } else if (a == "--scale") {
-      if (!(v = need(i))) return kExitUsage;
-      std::string k = v;
-      if (k == "sharp") o->scale = ScaleMode::Sharp;
-      else if (k == "nearest") o->scale = ScaleMode::Nearest;
-      else if (k == "integer") o->scale = ScaleMode::Integer;
-      else {
-        std::fprintf(stderr, "korvalint: --scale is sharp, nearest or integer\n");
+      if (!(v = need(i)) || !Choose(a, v, {{"sharp", ScaleMode::Sharp}, {"nearest", ScaleMode::Nearest},
+                                          {"integer", ScaleMode::Integer}}, &o->scale))
         return kExitUsage;
-      }
     } else if (a == "--fullscreen") {
       o->fullscreen = true;
     } else if (a == "--seed") {
@@ -130,27 +145,14 @@ int ParseOptions(int argc, char** argv, Options* o) {
       if (!(v = need(i))) return kExitUsage;
       o->screenshot_file = v;
     } else if (a == "--adapter") {
-      if (!(v = need(i))) return kExitUsage;
-      std::string k = v;
-      if (k == "vga") o->adapter = Adapter::VGA;
-      else if (k == "ega") o->adapter = Adapter::EGA;
-      else if (k == "cga") o->adapter = Adapter::CGA;
-      else if (k == "hercules") o->adapter = Adapter::Hercules;
-      else if (k == "none") o->adapter = Adapter::None;
-      else {
-        std::fprintf(stderr, "korvalint: --adapter is vga, ega, cga, hercules or none\n");
+      if (!(v = need(i)) ||
+          !Choose(a, v, {{"vga", Adapter::VGA}, {"ega", Adapter::EGA}, {"cga", Adapter::CGA},
+                         {"hercules", Adapter::Hercules}, {"none", Adapter::None}}, &o->adapter))
         return kExitUsage;
-      }
     } else if (a == "--mono") {
-      if (!(v = need(i))) return kExitUsage;
-      std::string k = v;
-      if (k == "white") o->mono = MonoTint::White;
-      else if (k == "amber") o->mono = MonoTint::Amber;
-      else if (k == "green") o->mono = MonoTint::Green;
-      else {
-        std::fprintf(stderr, "korvalint: --mono is white, amber or green\n");
+      if (!(v = need(i)) || !Choose(a, v, {{"white", MonoTint::White}, {"amber", MonoTint::Amber},
+                                          {"green", MonoTint::Green}}, &o->mono))
         return kExitUsage;
-      }
     } else {
       std::fprintf(stderr, "korvalint: unknown option %s (see --help)\n", a.c_str());
       return kExitUsage;

@@ -83,6 +83,8 @@ std::string UsageText() {
       "  --headless          no window and no sound; a virtual clock runs the game\n"
       "  --keys FILE         headless: keystroke script (see the README)\n"
       "  --control           headless: a robot player on stdin/stdout (JSON lines)\n"
+      "  --max-time S        headless: stop with 130 after S seconds of virtual time\n"
+      "                      (default 86400, a day)\n"
       "  --trace FILE        write every observable event as a JSON line to FILE\n"
       "  --screenshot FILE   write a PNG of the screen when the program ends\n"
       "  --help, --version\n"
@@ -91,7 +93,7 @@ std::string UsageText() {
       "or questions); 2 a picture without an index line, or a missing file; other\n"
       "DOS error numbers for failed file operations (5 access denied, 100 read error,\n"
       "101 write error); 64 bad options or key script; 130 interrupted (window\n"
-      "closed, Ctrl-C, key script or robot ran out).\n";
+      "closed, Ctrl-C, key script or robot ran out, --max-time reached).\n";
 }
 
 int ParseOptions(int argc, char** argv, Options* o) {
@@ -132,6 +134,12 @@ int ParseOptions(int argc, char** argv, Options* o) {
         return kExitUsage;
       }
       o->has_seed = true;
+    } else if (a == "--max-time") {
+      if (!(v = need(i))) return kExitUsage;
+      if (!ParseNumber(v, &o->max_time_s) || o->max_time_s == 0) {
+        std::fprintf(stderr, "korvalint: --max-time wants a number of seconds from 1 to 4294967295\n");
+        return kExitUsage;
+      }
     } else if (a == "--data") {
       if (!(v = need(i))) return kExitUsage;
       o->data_dir = v;
@@ -198,6 +206,7 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
   if (headless) {
     if (!opts.headless) std::fprintf(stderr, "korvalint: built without a window; running headless\n");
     auto h = std::make_unique<HeadlessBackend>(seed);
+    h->SetTimeLimit(uint64_t{opts.max_time_s} * 1000);
     if (!opts.keys_file.empty()) {
       std::ifstream in(opts.keys_file, std::ios::binary);
       if (!in) {

@@ -28,6 +28,7 @@ struct Options {
   bool mute = false;
   ScaleMode scale = ScaleMode::Sharp;
   bool fullscreen = false;
+  uint32_t max_time_s = 24 * 60 * 60;  // headless: virtual seconds before the run is stopped
 };
 
 // Exit codes of the runner itself.

@@ -86,7 +86,9 @@ class SdlBackend : public Backend {
   void Wait(uint32_t ms) override;
   void PollInput(bool blocking) override;
   void ScreenChanged() override { screen_dirty_ = true; }
-  void Tone(uint16_t hz) override { speaker_.SetTone(hz, MonotonicNs()); }
+  // A tone the program starts waits for the bells still ringing.
+  void Tone(uint16_t hz) override { speaker_.SetTone(hz, std::max(MonotonicNs(), bell_end_ns_)); }
+  void Bell() override;
   void FatalEnd() override;
   uint32_t RandomizeSeed() override {
     return opts_.has_seed ? opts_.seed : static_cast<uint32_t>(MonotonicNs() ^ time(nullptr));
@@ -132,6 +134,7 @@ class SdlBackend : public Backend {
   bool quit_ = false;
   int idle_polls_ = 0;
   uint64_t title_restore_ns_ = 0;
+  uint64_t bell_end_ns_ = 0;  // when the bells written so far have rung
 
   HeldKey held_;
   bool text_belongs_to_held_ = false;
@@ -369,12 +372,24 @@ void SdlBackend::PollInput(bool blocking) {
   }
 }
 
+// The XT BIOS's teletype beep: timer divisor 533h (896 Hz), held for two of
+// its delay counts of about a quarter of a second each. Bells in a row ring
+// one after the other.
+void SdlBackend::Bell() {
+  constexpr uint16_t kBellHz = 896;
+  constexpr uint64_t kBellNs = 500 * kMs;
+  uint64_t start = std::max(MonotonicNs(), bell_end_ns_);
+  speaker_.SetTone(kBellHz, start);
+  bell_end_ns_ = start + kBellNs;
+  speaker_.SetTone(0, bell_end_ns_);
+}
+
 void SdlBackend::FatalEnd() {
   if (quit_ || g_interrupted) return;
   fatal_wait_ = true;
   fatal_key_ = false;
   held_ = HeldKey{};
-  speaker_.SetTone(0, MonotonicNs());
+  speaker_.SetTone(0, std::max(MonotonicNs(), bell_end_ns_));
   // The message was written to the text screen; a player must see it even
   // when the game ended in graphics mode.
   pc::M().mode = pc::ScreenMode::Text;

@@ -9,6 +9,7 @@ fi
 PROBE=$(realpath "$1/tests/sdl_probe")
 RUNS=${2:-20}
 cd "$(mktemp -d)" || exit 1
+export XDG_CONFIG_HOME="$PWD/config"  # not the user's remembered window
 
 for MUTE in --mute ""; do
   TOTAL=0

@@ -5,6 +5,8 @@ if [ -z "${KORVALINT_IN_XVFB:-}" ]; then
 fi
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
+# The windows remember their places here, not in the user's settings.
+export XDG_CONFIG_HOME="$WORK/config"
 fail() { echo "FAIL: $*"; exit 1; }
 
 window_of() {  # the window of process $1, once it is shown (a loaded machine may take a while)

@@ -103,4 +103,34 @@ print(x1 - x0, y1 - y0)' scale.png)
   done
 done
 
+# 6. the window comes back where and as large as it was left; a bad file
+# leaves the window at its first place
+"$PROBE" idle --mute >/dev/null 2>&1 &
+P=$!
+W=$(window_of $P) || fail "no window to remember"
+xdotool windowsize --sync "$W" 900 700 2>/dev/null || xdotool windowsize "$W" 900 700
+xdotool windowmove --sync "$W" 40 50 2>/dev/null || xdotool windowmove "$W" 40 50
+sleep 0.5
+kill -INT $P
+wait $P
+grep -q "width=900" "$XDG_CONFIG_HOME/korvalint/window" || fail "the window's size was not kept"
+"$PROBE" idle --mute >/dev/null 2>&1 &
+P=$!
+W=$(window_of $P) || fail "no remembered window"
+sleep 0.5
+GEOMETRY=$(xdotool getwindowgeometry "$W")
+kill -INT $P
+wait $P
+case "$GEOMETRY" in *"Geometry: 900x700"*) ;; *) fail "the window came back as $GEOMETRY" ;; esac
+case "$GEOMETRY" in *"Position: 40,50"*) ;; *) fail "the window came back at $GEOMETRY" ;; esac
+printf 'x=40\ny=50\nwidth=-3\n' > "$XDG_CONFIG_HOME/korvalint/window"
+"$PROBE" idle --mute >/dev/null 2>&1 &
+P=$!
+W=$(window_of $P) || fail "no window after a bad window file"
+sleep 0.5
+GEOMETRY=$(xdotool getwindowgeometry "$W")
+kill -INT $P
+wait $P
+case "$GEOMETRY" in *"Geometry: 640x480"*) ;; *) fail "a bad window file gave $GEOMETRY" ;; esac
+
 echo "window end to end: ok"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/sdl_backend.h"
+#include "platform/sdl_window_state.h"
 
 namespace {
 
@@ -83,6 +84,41 @@ TEST(SdlWindow, EveryScaleModeKeepsFourToThree) {
       }
     }
   }
+}
+
+TEST(SdlWindowState, WrittenStateReadsBack) {
+  pc::WindowState a{-40, 1200, 1280, 960, true}, b;
+  ASSERT_TRUE(pc::ParseWindowState(pc::FormatWindowState(a), &b));
+  EXPECT_EQ(b.x, -40);
+  EXPECT_EQ(b.y, 1200);
+  EXPECT_EQ(b.w, 1280);
+  EXPECT_EQ(b.h, 960);
+  EXPECT_TRUE(b.fullscreen);
+}
+
+// Whatever else the file holds is ignored as a whole, and the window opens
+// where it would without it.
+TEST(SdlWindowState, BadContentsAreIgnored) {
+  const std::string good = "x=10\ny=20\nwidth=800\nheight=600\nfullscreen=0\n";
+  const char* bad[] = {
+      "",
+      "x=10\ny=20\nwidth=800\nheight=600\n",                        // a line missing
+      "x=10\ny=20\nwidth=800\nheight=600\nfullscreen=2\n",         // not a flag
+      "x=10\ny=20\nwidth=100\nheight=600\nfullscreen=0\n",         // below the least size
+      "x=10\ny=20\nwidth=99999999999\nheight=600\nfullscreen=0\n", // overflow
+      "x=10\ny=20\nwidth=800px\nheight=600\nfullscreen=0\n",       // not a number
+      "x=\ny=20\nwidth=800\nheight=600\nfullscreen=0\n",           // empty
+      "x=10\ny=20\nwidth 800\nheight=600\nfullscreen=0\n",         // no '='
+      "\x89PNG\r\n\x1a\n",                                       // some other file
+  };
+  for (const char* text : bad) {
+    pc::WindowState s{1, 2, 3, 4, true};
+    EXPECT_FALSE(pc::ParseWindowState(text, &s)) << text;
+    EXPECT_EQ(s.x, 1) << "left alone";
+  }
+  pc::WindowState s;
+  EXPECT_FALSE(pc::ParseWindowState(good + std::string(5000, '#'), &s)) << "too long";
+  EXPECT_TRUE(pc::ParseWindowState("# note\n" + good + "future=1\n", &s)) << "comments, new keys";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/render.h"
 #include "platform/sdl_audio.h"
 #include "platform/sdl_keymap.h"
+#include "platform/sdl_window_state.h"
 
 namespace pc {
 
@@ -113,6 +114,7 @@ class SdlBackend : public Backend {
   void Present();
   void SaveScreenshotFile();
   void ToggleFullscreen();
+  void NoteWindowPlace();
   SDL_Texture* SharpTexture(const Placement& p);
 
   Options opts_;
@@ -135,6 +137,7 @@ class SdlBackend : public Backend {
   int idle_polls_ = 0;
   uint64_t title_restore_ns_ = 0;
   uint64_t bell_end_ns_ = 0;  // when the bells written so far have rung
+  WindowState windowed_;       // the window's place outside full screen, kept for the next run
 
   HeldKey held_;
   bool text_belongs_to_held_ = false;
@@ -146,6 +149,10 @@ class SdlBackend : public Backend {
 
 SdlBackend::~SdlBackend() {
   speaker_.Close();
+  if (window_) {
+    windowed_.fullscreen = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SaveWindowState(windowed_);  // a window that cannot be remembered still played
+  }
   if (sharp_) SDL_DestroyTexture(sharp_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -177,14 +184,35 @@ bool SdlBackend::Open(std::string* error) {
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
     frame_ns_ = 1000000000ull / static_cast<uint64_t>(mode.refresh_rate);
   uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  WindowState last;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = 640 * scale, h = 480 * scale;
+  if (LoadWindowState(&last)) {
+    w = last.w;
+    h = last.h;
+    // A place on a display that is no longer there would hide the window.
+    SDL_Rect was{last.x, last.y, last.w, last.h}, display, meet;
+    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+      if (SDL_GetDisplayBounds(d, &display) == 0 && SDL_IntersectRect(&was, &display, &meet) &&
+          meet.w >= 100 && meet.h >= 100) {
+        x = last.x;
+        y = last.y;
+        break;
+      }
+    }
+    if (last.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
   if (opts_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
-                             480 * scale, flags);
+  window_ = SDL_CreateWindow(kTitle, x, y, w, h, flags);
   if (!window_) {
     *error = SDL_GetError();
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  SDL_Rect desk{0, 0, w, h};
+  SDL_GetDisplayBounds(0, &desk);
+  windowed_ = WindowState{x == SDL_WINDOWPOS_CENTERED ? desk.x + (desk.w - w) / 2 : x,
+                          y == SDL_WINDOWPOS_CENTERED ? desk.y + (desk.h - h) / 2 : y, w, h, false};
+  NoteWindowPlace();
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) {
     *error = SDL_GetError();
@@ -283,6 +311,8 @@ void SdlBackend::Handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_ = HeldKey{};
+      if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        NoteWindowPlace();
       window_dirty_ = true;
       break;
     case SDL_RENDER_TARGETS_RESET:
@@ -461,6 +491,15 @@ SDL_Texture* SdlBackend::SharpTexture(const Placement& p) {
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_SetRenderTarget(renderer_, nullptr);
   return sharp_;
+}
+
+void SdlBackend::NoteWindowPlace() {
+  uint32_t f = SDL_GetWindowFlags(window_);
+  if (f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED |
+           SDL_WINDOW_MAXIMIZED))
+    return;
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
 }
 
 void SdlBackend::ToggleFullscreen() {

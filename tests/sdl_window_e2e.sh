@@ -114,23 +114,20 @@ sleep 0.5
 kill -INT $P
 wait $P
 grep -q "width=900" "$XDG_CONFIG_HOME/korvalint/window" || fail "the window's size was not kept"
-"$PROBE" idle --mute >/dev/null 2>&1 &
-P=$!
-W=$(window_of $P) || fail "no remembered window"
-sleep 0.5
-GEOMETRY=$(xdotool getwindowgeometry "$W")
-kill -INT $P
-wait $P
+next_geometry() {  # where and how large the next window opens
+  "$PROBE" idle --mute >/dev/null 2>&1 &
+  P=$!
+  W=$(window_of $P) || fail "no window to look at"
+  sleep 0.5
+  xdotool getwindowgeometry "$W"
+  kill -INT $P
+  wait $P
+}
+GEOMETRY=$(next_geometry)
 case "$GEOMETRY" in *"Geometry: 900x700"*) ;; *) fail "the window came back as $GEOMETRY" ;; esac
 case "$GEOMETRY" in *"Position: 40,50"*) ;; *) fail "the window came back at $GEOMETRY" ;; esac
 printf 'x=40\ny=50\nwidth=-3\n' > "$XDG_CONFIG_HOME/korvalint/window"
-"$PROBE" idle --mute >/dev/null 2>&1 &
-P=$!
-W=$(window_of $P) || fail "no window after a bad window file"
-sleep 0.5
-GEOMETRY=$(xdotool getwindowgeometry "$W")
-kill -INT $P
-wait $P
+GEOMETRY=$(next_geometry)
 case "$GEOMETRY" in *"Geometry: 640x480"*) ;; *) fail "a bad window file gave $GEOMETRY" ;; esac
 
 echo "window end to end: ok"

@@ -94,7 +94,9 @@ TEST(ExeTest, BadOptionsAndScriptsAreRefusedClearly) {
   }
   auto help = RunExe("--help");
   EXPECT_EQ(help.code, 0);
-  EXPECT_NE(help.out.find("Exit codes"), std::string::npos);
+  for (const char* says : {"Exit codes", "--scale MODE", "--max-time", "Y, N, +", "keypad",
+                           "Escape", "F12", "Alt+Enter"})
+    EXPECT_NE(help.out.find(says), std::string::npos) << says;
 }
 
 TEST(ExeTest, SeededRunReplaysIdentically) {

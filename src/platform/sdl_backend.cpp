@@ -63,6 +63,7 @@ void SetRendererHints() {
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+SdlObserver* g_observer = nullptr;
 void OnInterrupt(int) { g_interrupted = true; }
 
 constexpr const char* kTitle = "KORVA LINT";
@@ -303,7 +304,10 @@ void SdlBackend::HandleText(const char* text) {
 void SdlBackend::Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
-    case SDL_KEYDOWN: HandleKeyDown(e.key); break;
+    case SDL_KEYDOWN:
+      if (g_observer && !e.key.repeat) g_observer->KeyEvent(MonotonicNs());
+      HandleKeyDown(e.key);
+      break;
     case SDL_KEYUP:
       if (e.key.keysym.scancode == held_.scancode) held_ = HeldKey{};
       break;
@@ -464,6 +468,7 @@ void SdlBackend::Present() {
   window_dirty_ = false;
   presented_once_ = true;
   last_present_ns_ = MonotonicNs();
+  if (g_observer) g_observer->Presented(last_present_ns_);
 }
 
 // The picture enlarged by whole numbers with nearest sampling, for the
@@ -532,6 +537,8 @@ void SdlBackend::SaveScreenshotFile() {
 }
 
 }  // namespace
+
+void SetSdlObserver(SdlObserver* observer) { g_observer = observer; }
 
 std::unique_ptr<Backend> MakeSdlBackend(const Options& opts, std::string* error) {
   auto b = std::make_unique<SdlBackend>(opts);

@@ -30,6 +30,15 @@ struct Size {
 };
 Size SharpPrescale(int src_w, int src_h, const Placement& placed);
 
+// For measurements (bench/): told, in MonotonicNs, when the window takes a key
+// press from SDL and when it has presented a frame. Not owned; null for none.
+struct SdlObserver {
+  virtual ~SdlObserver() = default;
+  virtual void KeyEvent(uint64_t ns) = 0;
+  virtual void Presented(uint64_t ns) = 0;
+};
+void SetSdlObserver(SdlObserver* observer);
+
 // The renderer the window uses, as SDL hints to set before SDL_Init.
 void SetRendererHints();
 

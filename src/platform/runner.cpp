@@ -201,6 +201,7 @@ std::string FindContentDir(const std::string& requested, bool* bundled) {
   for (const std::string& d : {ExeDir() + "/../share/korvalint/content",
                                std::string(KORVALINT_INSTALLED_CONTENT),
                                std::string(KORVALINT_SOURCE_CONTENT)}) {
+    if (d.empty()) continue;
     if (Exists(d + "/015") || Exists(d + "/016")) {
       if (bundled) *bundled = true;
       return d;

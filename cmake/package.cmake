@@ -34,7 +34,17 @@ install(FILES tools/README.md DESTINATION "${CMAKE_INSTALL_DOCDIR}" RENAME tools
 
 set(DOC_FILES)
 if(KORVALINT_PACKAGE)
-  # The icon is drawn from the title picture at every size of the hicolor theme.
+  # The icon is drawn from the title picture at every size of the hicolor theme:
+  # the bundled content's own, or its general pack's, or any pack's.
+  file(GLOB TITLE_PICTURE content/*/autor)
+  list(PREPEND TITLE_PICTURE content/general/autor)
+  list(PREPEND TITLE_PICTURE content/autor)
+  foreach(candidate ${TITLE_PICTURE})
+    if(EXISTS "${CMAKE_SOURCE_DIR}/${candidate}" OR EXISTS "${candidate}")
+      get_filename_component(TITLE_PICTURE "${candidate}" ABSOLUTE BASE_DIR "${CMAKE_SOURCE_DIR}")
+      break()
+    endif()
+  endforeach()
   set(ICON_DIR "${CMAKE_BINARY_DIR}/icons")
   set(ICON_SIZES 16 22 24 32 48 64 128 256)
   set(ICON_FILES)
@@ -43,8 +53,8 @@ if(KORVALINT_PACKAGE)
   endforeach()
   add_custom_command(OUTPUT ${ICON_FILES}
     COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/tools/make_icon.py"
-            "${CMAKE_SOURCE_DIR}/content/autor" "${ICON_DIR}" ${ICON_SIZES}
-    DEPENDS tools/make_icon.py content/autor tools/korvalint_tools/picture.py
+            "${TITLE_PICTURE}" "${ICON_DIR}" ${ICON_SIZES}
+    DEPENDS tools/make_icon.py "${TITLE_PICTURE}" tools/korvalint_tools/picture.py
     COMMENT "Drawing the icon from the title picture")
   install(DIRECTORY "${ICON_DIR}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor")
 

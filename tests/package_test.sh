@@ -49,7 +49,12 @@ as_player /usr/games/korvalint-check /usr/share/korvalint/content || fail "korva
 as_player /usr/games/korvalint-picture --help >/dev/null || fail "korvalint-picture does not start"
 as_player /usr/games/korvalint-catalogue export /usr/share/korvalint/content/015 "$TMP/home/q.csv" \
   || fail "korvalint-catalogue export"
-man -w korvalint >/dev/null || fail "no manual page korvalint(6)"
+# Docker's Debian images leave manual pages out of what dpkg installs: look into the package.
+listing=$(dpkg-deb -c "$deb")
+for f in man/man6/korvalint.6.gz man/man1/korvalint-check.1.gz applications/korvalint.desktop \
+         icons/hicolor/48x48/apps/korvalint.png doc/korvalint/copyright; do
+  grep -q "/usr/share/$f\$" <<<"$listing" || fail "the package has no /usr/share/$f"
+done
 # Two games from the menu's command, each its own run; the second shows the first's player.
 /usr/bin/python3 "$ROOT/tests/e2e/score_files.py" /usr/games/korvalint /usr/share/korvalint/content \
   || fail "the installed game's high scores"

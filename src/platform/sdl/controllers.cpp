@@ -52,12 +52,6 @@ Controllers::Device* Controllers::Find(SDL_JoystickID id) {
   return nullptr;
 }
 
-int Controllers::PlayerOf(SDL_JoystickID id, int seat) const {
-  for (const Device& d : devices_)
-    if (d.id == id) return seat >= 0 && seat < static_cast<int>(d.seats.size()) ? d.seats[seat] : 0;
-  return 0;
-}
-
 bool Controllers::Names(const BuzzerMapping& m, const Device& d) const {
   return m.guid.empty() ? m.joystick == d.number : m.guid == d.guid;
 }

@@ -46,9 +46,6 @@ class Controllers {
   void GamePauses(bool buzz_unread) {
     if (!buzz_unread) held_off_ = false;
   }
-  // The player of a seat (handset 0..3 of a party set, else 0) of a connected
-  // joystick, 0 for none.
-  int PlayerOf(SDL_JoystickID id, int seat = 0) const;
   // What is connected and what its buttons do, for --buzzers.
   std::string Describe() const;
   // Closes every device (before SDL_Quit).

@@ -18,13 +18,7 @@ constexpr const char* kThroughIntro = "x\nn\nx\nx\nx\n";
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 std::string MinimalContent(const TempDir& dir) {
-  dir.Write("016", "hun Hund,Dogge\r\n");
-  dir.Write("015", " Testfragen\r\nGEO Hauptstadt von Frankreich? Paris\r\n"
-                   "GEO Hauptstadt von Italien? Rom\r\n");
-  std::string title(342, '\0');
-  title[30] = 16;  // 16 x 8 pixels
-  title[42] = 8;
-  dir.Write("autor", title + std::string(16, '\x5A'));
+  test::WriteMinimalContent(dir);
   dir.Write("keys", kThroughIntro);
   return "--headless --data " + Quote(dir.path()) + " --keys " + Quote(dir.path() + "/keys");
 }

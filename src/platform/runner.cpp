@@ -172,6 +172,10 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
     return kExitUsage;
   }
   SetContentDir(dir);
+  // The tests' way to make copies of the game meet in the middle of a save.
+  uint32_t hold = 0;
+  if (const char* h = std::getenv("KORVALINT_HOLD_SAVE_MS"); h && ParseNumber(h, &hold))
+    SimulateHoldBeforeRename(hold > 60000 ? 60000 : hold);
 
   uint32_t seed = opts.has_seed ? opts.seed
                                 : static_cast<uint32_t>(std::chrono::system_clock::now()

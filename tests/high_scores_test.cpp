@@ -4,9 +4,11 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -21,6 +23,8 @@
 #include "platform/trace.h"
 #include "scores/high_scores.h"
 #include "support.h"
+
+extern char** environ;
 
 namespace {
 
@@ -665,6 +669,142 @@ TEST(HighScoreFaultTest, DirectoryWithoutWriteAccess) {
       EXPECT_EQ(now.st_ino, before.st_ino) << c.label << ": the same file";
       EXPECT_EQ(now.st_mode & 07777, c.mode) << c.label;
     }
+  }
+}
+
+// A copy of the real game on its own: two players named `a` and `b` who end
+// the game at the first question with 0 points, then no other game. With
+// `hold_ms` its save holds its turn that long with the new table written,
+// before the rename.
+class Copy {
+ public:
+  Copy(const TempDir& dir, const std::string& a, const std::string& b, long hold_ms) {
+    const std::string keys = dir.path() + "/keys-" + a;
+    dir.Write("keys-" + a,
+              "# the introduction without the rules, the notice, the catalogue, the title\n"
+              "x\nn\nx\nx\nx\nx\n"
+              "# two players, level 1; past the high scores, the keys, the instructions\n"
+              "2\n" + a + "\\r\n" + b + "\\r\n1\nx\nx\nx\n"
+              "# Escape at the first question: the end; past the winner and the high scores\n"
+              "@+1 \\e\nj\nx\nx\nx\n"
+              "# no other game; the notice pages\n"
+              "n\nx\nx\n");
+    std::vector<std::string> args = {KORVALINT_EXE, "--headless", "--seed", "1", "--data", dir.path(),
+                                     "--keys", keys};
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back("KORVALINT_HOLD_SAVE_MS=" + std::to_string(hold_ms));
+    std::vector<char*> argv, envp;
+    for (auto& x : args) argv.push_back(x.data());
+    for (auto& x : env) envp.push_back(x.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+    err_ = dir.path() + "/err-" + a;
+    posix_spawn_file_actions_addopen(&io, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (posix_spawn(&pid_, argv[0], &io, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&io);
+  }
+  void Kill() const { ::kill(pid_, SIGKILL); }
+  // The wait status; a copy that has not ended after a minute is killed.
+  int Wait() {
+    int status = 0;
+    for (int waited = 0; ::waitpid(pid_, &status, WNOHANG) == 0; ++waited) {
+      if (waited == 60000) Kill();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return status;
+  }
+  bool Started() const { return pid_ > 0; }
+  // What it wrote on stderr.
+  std::string Errors() const {
+    std::ifstream in(err_);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string err_;
+};
+
+// The table in a file that must be whole: 115 bytes, names of 20 characters
+// at most; empty when it is not.
+std::vector<Entry> WholeTable(const std::string& bytes) {
+  std::vector<Entry> t;
+  if (bytes.size() != 115) return t;
+  for (int i = 0; i < 5; ++i) {
+    const auto* r = reinterpret_cast<const unsigned char*>(bytes.data()) + 23 * i;
+    if (r[0] > 20) return {};
+    t.push_back({std::string(reinterpret_cast<const char*>(r + 1), r[0]),
+                 static_cast<int16_t>(static_cast<uint16_t>(r[21] | r[22] << 8))});
+  }
+  return t;
+}
+
+bool Holds(const std::vector<Entry>& t, const std::string& name) {
+  return std::count_if(t.begin(), t.end(), [&](const Entry& e) { return e.name == name; }) == 1;
+}
+
+// Every entry below 0, so that the players' 0 points enter.
+const std::vector<Entry> kBeatable = {{"OLD1", -1}, {"OLD2", -2}, {"OLD3", -3}, {"OLD4", -4}, {"OLD5", -5}};
+
+// Two copies of the game that end their games at the same moment in one
+// directory, one of them holding its turn between writing and renaming: both
+// end normally, and the table holds the players of both.
+TEST(HighScoreFaultTest, TwoCopiesSavingAtOnceKeepEveryPlayer) {
+  TempDir dir;
+  test::WriteMinimalContent(dir);
+  for (int round = 0; round < 12; ++round) {
+    dir.Write("KORVLINT.HSC", FileOf(kBeatable));
+    Copy a(dir, "AA", "AB", round % 2 == 0 ? 40 : 0);
+    Copy b(dir, "BA", "BB", round % 2 == 0 ? 0 : 40);
+    ASSERT_TRUE(a.Started() && b.Started());
+    int sa = a.Wait(), sb = b.Wait();
+    ASSERT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0) << "round " << round << ": " << a.Errors();
+    ASSERT_TRUE(WIFEXITED(sb) && WEXITSTATUS(sb) == 0) << "round " << round << ": " << b.Errors();
+    std::vector<Entry> t = WholeTable(dir.Read("KORVLINT.HSC"));
+    for (const char* name : {"AA", "AB", "BA", "BB", "OLD1"})
+      EXPECT_TRUE(Holds(t, name)) << "round " << round << ": " << name << " in " << Describe(t);
+    EXPECT_EQ(Leftovers(dir).size(), 0u) << "round " << round;
+    EXPECT_FALSE(Exists(dir.path() + "/KORVLINT.HSC.lock")) << "round " << round;
+  }
+}
+
+// A kill -9 of either copy at any moment of its run, its save included, leaves
+// a whole table, which holds the other copy's players.
+TEST(HighScoreFaultTest, KilledCopyLeavesAWholeTable) {
+  TempDir dir;
+  test::WriteMinimalContent(dir);
+  // How long a pair of copies takes on this machine now, so that the kills
+  // fall all over their runs however loaded it is.
+  dir.Write("KORVLINT.HSC", FileOf(kBeatable));
+  auto start = std::chrono::steady_clock::now();
+  Copy(dir, "AA", "AB", 30).Wait();
+  auto run = std::chrono::steady_clock::now() - start;
+  for (int round = 0; round < 16; ++round) {
+    dir.Write("KORVLINT.HSC", FileOf(kBeatable));
+    Copy a(dir, "AA", "AB", 30);
+    Copy b(dir, "BA", "BB", 30);
+    ASSERT_TRUE(a.Started() && b.Started());
+    Copy& victim = round % 2 == 0 ? a : b;
+    Copy& survivor = round % 2 == 0 ? b : a;
+    const char* survivors[2] = {round % 2 == 0 ? "BA" : "AA", round % 2 == 0 ? "BB" : "AB"};
+    std::this_thread::sleep_for(run * round / 12);
+    victim.Kill();
+    victim.Wait();
+    int status = survivor.Wait();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "round " << round << ": " << survivor.Errors();
+    std::vector<Entry> t = WholeTable(dir.Read("KORVLINT.HSC"));
+    ASSERT_EQ(t.size(), 5u) << "round " << round << ": a whole table";
+    for (const char* name : survivors)
+      EXPECT_TRUE(Holds(t, name)) << "round " << round << ": " << name << " in " << Describe(t);
+    for (const Entry& e : t)
+      EXPECT_TRUE(e.name.rfind("OLD", 0) == 0 || e.name == "AA" || e.name == "AB" || e.name == "BA" ||
+                  e.name == "BB")
+          << "round " << round << ": " << Describe(t);
   }
 }
 

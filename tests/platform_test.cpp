@@ -197,6 +197,28 @@ TEST(KeyScriptTest, TimedKeysArriveWithTheClockUntimedOnesWhenTheProgramWaits) {
   EXPECT_EQ(got, want);
 }
 
+// A line of many keys is typed whole and in order, an extended key among them,
+// and the line after it follows.
+TEST(KeyScriptTest, LongLineIsTypedWholeInOrder) {
+  std::string line;
+  std::vector<int> want;
+  for (int i = 0; i < 200000; ++i) {
+    line += static_cast<char>('a' + i % 26);
+    want.push_back('a' + i % 26);
+    if (i == 100000) {
+      line += "\\x00\\x48";
+      want.insert(want.end(), {0, 0x48});
+    }
+  }
+  want.push_back('z');
+  Pc machine(Adapter::VGA, ".", line + "\nz\n");
+  std::vector<int> got;
+  EXPECT_EQ(machine.Run([&] {
+    for (;;) got.push_back(static_cast<uint8_t>(ReadKey()));
+  }), 130);
+  EXPECT_TRUE(got == want) << got.size() << " keys of " << want.size();
+}
+
 TEST(KeyScriptTest, DelayDeliversTimedKeysAndPollingSeesThem) {
   Pc machine(Adapter::VGA, ".", "@250 y\n");
   EXPECT_FALSE(KeyPressed());

@@ -7,8 +7,9 @@
 namespace pc {
 
 void HeadlessBackend::SetScript(std::vector<ScriptItem> items) {
-  script_.assign(items.begin(), items.end());
+  script_.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
   head_due_set_ = false;
+  head_typed_ = 0;
 }
 
 uint64_t HeadlessBackend::DueTime(ScriptItem& item) {
@@ -45,11 +46,11 @@ void HeadlessBackend::PollInput(bool blocking) {
   if (script_.empty()) throw HaltSignal{130};
   ScriptItem& head = script_.front();
   if (head.kind == ScriptItem::Untimed) {
-    const ScriptKey k = head.keys.front();
-    head.keys.erase(head.keys.begin());
-    if (head.keys.empty()) {
+    const ScriptKey k = head.keys[head_typed_++];
+    if (head_typed_ == head.keys.size()) {
       script_.pop_front();
       head_due_set_ = false;
+      head_typed_ = 0;
     }
     PushCodes(k.codes, k.count);
   } else {

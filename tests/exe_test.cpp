@@ -2,6 +2,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "support.h"
@@ -73,18 +74,36 @@ TEST(ExeTest, TooManyPicturesEndsWithCodeOne) {
 
 TEST(ExeTest, BadOptionsAndScriptsAreRefusedClearly) {
   TempDir dir;
+  test::WriteMinimalContent(dir);
   dir.Write("keys", "ok\n\\q\n");
+  std::filesystem::create_directory(dir.path() + "/keys.d");
+  dir.Write("keys.huge", "");
+  std::filesystem::resize_file(dir.path() + "/keys.huge", (64 << 20) + 1);  // sparse: takes no room
+  dir.Write("bad-reply", std::string(1 << 20, 'x') + "\n");
+  dir.Write("overlong-reply", std::string(3 << 20, 'x') + "\n");
   struct {
     std::string args, says;
+    int code = 64;
   } cases[] = {{"--adapter mda", "--adapter"},
                {"--seed x", "--seed"},
                {"--frobnicate", "unknown option"},
                {"--headless --keys " + Quote(dir.path() + "/keys"), "keys:2:"},
-               {"--headless --keys /nonexistent/keys", "cannot read"}};
+               {"--headless --keys /nonexistent/keys", "cannot read"},
+               {"--headless --keys " + Quote(dir.path() + "/keys.d"), "not a plain file"},
+               {"--headless --keys /dev/zero", "not a plain file"},
+               {"--headless --keys " + Quote(dir.path() + "/keys.huge"), "larger than 64 MB"},
+               {"--headless --data " + Quote(dir.path() + "/keys"), "is not a directory"},
+               {"--headless --data /nonexistent/content", "not found"},
+               // A robot's reply that is no reply ends the run; stderr shows only its beginning.
+               {"--headless --control --data " + Quote(dir.path()) + " <" + Quote(dir.path() + "/bad-reply"),
+                "not a reply: xxxxxxxxxx", 130},
+               {"--headless --control --data " + Quote(dir.path()) + " <" + Quote(dir.path() + "/overlong-reply"),
+                "(3145728 bytes)", 130}};
   for (const auto& c : cases) {
     auto r = RunExe(c.args);
-    EXPECT_EQ(r.code, 64) << c.args;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(r.code, c.code) << c.args;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err.substr(0, 1000);
+    EXPECT_LT(r.err.size(), 500u) << c.args;
   }
   auto help = RunExe("--help");
   EXPECT_EQ(help.code, 0);

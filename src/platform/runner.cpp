@@ -6,8 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/dosfile.h"
 #include "platform/headless.h"
@@ -167,8 +165,12 @@ std::string FindContentDir(const std::string& requested) {
 int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window) {
   std::string dir = FindContentDir(opts.data_dir);
   struct stat st;
-  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (::stat(dir.c_str(), &st) != 0) {
     std::fprintf(stderr, "korvalint: content directory %s not found\n", dir.c_str());
+    return kExitUsage;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    std::fprintf(stderr, "korvalint: content directory %s is not a directory\n", dir.c_str());
     return kExitUsage;
   }
   SetContentDir(dir);
@@ -186,16 +188,13 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
     if (!opts.headless) std::fprintf(stderr, "korvalint: built without a window; running headless\n");
     auto h = std::make_unique<HeadlessBackend>(seed);
     if (!opts.keys_file.empty()) {
-      std::ifstream in(opts.keys_file, std::ios::binary);
-      if (!in) {
-        std::fprintf(stderr, "korvalint: cannot read key script %s\n", opts.keys_file.c_str());
+      std::string text, error;
+      if (!ReadKeyScriptFile(opts.keys_file, &text, &error)) {
+        std::fprintf(stderr, "korvalint: %s\n", error.c_str());
         return kExitUsage;
       }
-      std::stringstream ss;
-      ss << in.rdbuf();
       std::vector<ScriptItem> items;
-      std::string error;
-      if (!ParseKeyScript(ss.str(), &items, &error)) {
+      if (!ParseKeyScript(text, &items, &error)) {
         std::fprintf(stderr, "%s:%s\n", opts.keys_file.c_str(), error.substr(5).c_str());
         return kExitUsage;
       }

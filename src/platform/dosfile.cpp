@@ -426,6 +426,7 @@ bool LockReplacement(ReplacementFile& file, const Str& name) {
       return true;
     }
     ::close(fd);  // the copy before gave the turn back and its lock file with it
+    if (std::chrono::steady_clock::now() >= deadline) return false;
   }
 }
 

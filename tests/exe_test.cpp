@@ -85,6 +85,9 @@ TEST(ExeTest, BadOptionsAndScriptsAreRefusedClearly) {
   } cases[] = {{"--adapter mda", "--adapter"},
                {"--seed x", "--seed"},
                {"--frobnicate", "unknown option"},
+               {"--pack nosuch", "no bundled pack nosuch (the packs: general, family)"},
+               {"--pack ../general", "no bundled pack"},
+               {"--pack family --data /tmp", "exclude each other"},
                {"--headless --keys " + Quote(dir.path() + "/keys"), "keys:2:"},
                {"--headless --keys /nonexistent/keys", "cannot read"}};
   for (const auto& c : cases) {
@@ -95,6 +98,24 @@ TEST(ExeTest, BadOptionsAndScriptsAreRefusedClearly) {
   auto help = RunExe("--help");
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("Exit codes"), std::string::npos);
+  EXPECT_NE(help.out.find("--pack NAME"), std::string::npos);
+  EXPECT_NE(help.out.find("family"), std::string::npos);
+}
+
+TEST(ExeTest, PackChoosesABundledPack) {
+  // The catalogue's header lines show which pack was loaded.
+  struct {
+    std::string args, header;
+  } cases[] = {{"", "Fragen zur Allgemeinbildung"},
+               {"--pack general", "Fragen zur Allgemeinbildung"},
+               {"--pack family", "Fragen für die ganze Familie"}};
+  for (const auto& c : cases) {
+    TempDir dir;  // the suite runs in the build tree, which holds no content of its own
+    dir.Write("keys", kThroughIntro);
+    auto r = RunExe("--headless " + c.args + " --keys " + Quote(dir.path() + "/keys") + " --trace " +
+                    Quote(dir.path() + "/trace"));
+    EXPECT_NE(dir.Read("trace").find(c.header), std::string::npos) << c.args << ": " << r.err;
+  }
 }
 
 TEST(ExeTest, SeededRunReplaysIdentically) {

@@ -22,7 +22,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktra
 
 chain() {
   local job=$1 dir="$OUT/job$1" adapters=(vga ega cga hercules)
-  mkdir -p "$dir/data" && cp -r "$ROOT/content/." "$dir/data/"
+  mkdir -p "$dir/data" && cp -r "$ROOT/content/general/." "$dir/data/"
   for ((k = 0; k < CHAIN; k++)); do
     local game=$((job * CHAIN + k))
     [ "$game" -lt "$N" ] || break

@@ -14,7 +14,7 @@ namespace {
 using pc::Adapter;
 using test::Pc;
 
-const std::string kContent = std::string(KORVALINT_TEST_SOURCE_DIR) + "/../content";
+const std::string kContent = std::string(KORVALINT_TEST_SOURCE_DIR) + "/../content/general";
 // Turn the introduction, answer "no", turn the two notice pages and the catalogue's header page.
 constexpr const char* kThroughIntro = "x\nn\nx\nx\nx\n";
 

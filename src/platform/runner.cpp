@@ -47,7 +47,9 @@ std::string UsageText() {
       "\n"
       "Options:\n"
       "  --data DIR          content directory (default: the current directory when it\n"
-      "                      holds 015 or 016, else the bundled content)\n"
+      "                      holds 015 or 016, else the bundled pack)\n"
+      "  --pack NAME         play a bundled content pack: general (the default, general\n"
+      "                      knowledge) or family (for families with children from 8)\n"
       "  --adapter KIND      graphics adapter: vga (default, played as EGA 640x350),\n"
       "                      ega, cga, hercules, or none (no graphics: the game says so)\n"
       "  --mono TINT         Hercules screen colour: white (default), amber, green\n"
@@ -106,6 +108,19 @@ int ParseOptions(int argc, char** argv, Options* o) {
     } else if (a == "--data") {
       if (!(v = need(i))) return kExitUsage;
       o->data_dir = v;
+    } else if (a == "--pack") {
+      if (!(v = need(i))) return kExitUsage;
+      // Only the bundled names, so that the option never leads to another directory.
+      bool known = false;
+      for (const char* p : kBundledPacks) known = known || std::strcmp(p, v) == 0;
+      if (!known) {
+        std::string names;
+        for (const char* p : kBundledPacks) names += std::string(names.empty() ? "" : ", ") + p;
+        std::fprintf(stderr, "korvalint: there is no bundled pack %s (the packs: %s)\n", v,
+                     names.c_str());
+        return kExitUsage;
+      }
+      o->pack = v;
     } else if (a == "--keys") {
       if (!(v = need(i))) return kExitUsage;
       o->keys_file = v;
@@ -146,6 +161,10 @@ int ParseOptions(int argc, char** argv, Options* o) {
     std::fprintf(stderr, "korvalint: --keys and --control go with --headless\n");
     return kExitUsage;
   }
+  if (!o->data_dir.empty() && !o->pack.empty()) {
+    std::fprintf(stderr, "korvalint: --data and --pack exclude each other\n");
+    return kExitUsage;
+  }
   if (o->control && !o->keys_file.empty()) {
     std::fprintf(stderr, "korvalint: --keys and --control exclude each other\n");
     return kExitUsage;
@@ -153,19 +172,27 @@ int ParseOptions(int argc, char** argv, Options* o) {
   return -1;
 }
 
-std::string FindContentDir(const std::string& requested) {
+std::string FindContentDir(const std::string& requested, const std::string& pack) {
   if (!requested.empty()) return requested;
-  if (Exists("015") || Exists("016")) return ".";
-  for (const std::string& d : {ExeDir() + "/../share/korvalint/content",
-                               std::string(KORVALINT_INSTALLED_CONTENT),
-                               std::string(KORVALINT_SOURCE_CONTENT)}) {
+  if (pack.empty() && (Exists("015") || Exists("016"))) return ".";
+  std::string name = pack.empty() ? kBundledPacks[0] : pack;
+  // The folders that hold the packs: installed beside the program, at the
+  // install prefix, or in the source tree of a build that was never installed.
+  for (const std::string& root : {ExeDir() + "/../share/korvalint/content",
+                                  std::string(KORVALINT_INSTALLED_CONTENT),
+                                  std::string(KORVALINT_SOURCE_CONTENT)}) {
+    std::string d = root + "/" + name;
     if (Exists(d + "/015") || Exists(d + "/016")) return d;
   }
-  return ".";
+  return pack.empty() ? "." : "";
 }
 
 int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window) {
-  std::string dir = FindContentDir(opts.data_dir);
+  std::string dir = FindContentDir(opts.data_dir, opts.pack);
+  if (dir.empty()) {
+    std::fprintf(stderr, "korvalint: the bundled pack %s is not installed\n", opts.pack.c_str());
+    return kExitUsage;
+  }
   struct stat st;
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     std::fprintf(stderr, "korvalint: content directory %s not found\n", dir.c_str());

@@ -16,13 +16,16 @@ struct Options {
   bool control = false;
   bool has_seed = false;
   uint32_t seed = 0;
-  std::string data_dir, keys_file, trace_file, screenshot_file;
+  std::string data_dir, pack, keys_file, trace_file, screenshot_file;
   Adapter adapter = Adapter::VGA;
   MonoTint mono = MonoTint::White;
   bool mute = false;
   bool integer_scale = false;
   bool fullscreen = false;
 };
+
+// The content packs that come with the game; the first is the default.
+inline constexpr const char* kBundledPacks[] = {"general", "family"};
 
 // Exit codes of the runner itself.
 inline constexpr int kExitUsage = 64, kExitInterrupted = 130;
@@ -37,8 +40,9 @@ using WindowFactory = std::function<std::unique_ptr<Backend>(const Options&, std
 // Runs `game` on the emulated PC as the options say and returns the exit code.
 int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window);
 
-// Where the game's files are: --data, else the current directory when it
-// holds a catalogue or an index, else the bundled content.
-std::string FindContentDir(const std::string& requested);
+// Where the game's files are: --data; else the bundled pack named by --pack;
+// else the current directory when it holds a catalogue or an index, else the
+// default bundled pack. Empty when a pack asked for by name is not installed.
+std::string FindContentDir(const std::string& requested, const std::string& pack = "");
 
 }  // namespace pc

@@ -11,8 +11,8 @@ sys.path.insert(0, TOOLS)
 from korvalint_tools import catalogue  # noqa: E402
 
 CLI = os.path.join(TOOLS, "korvalint-catalogue")
-CONTENT = os.path.join(TOOLS, "..", "content")
-SOURCE = os.path.join(TOOLS, "content-src", "catalogue.tsv")
+CONTENT = os.path.join(TOOLS, "..", "content", "general")
+SOURCE = os.path.join(TOOLS, "content-src", "general", "catalogue.tsv")
 
 
 def run_cli(*args):

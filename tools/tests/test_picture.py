@@ -15,7 +15,7 @@ from PIL import Image, ImageDraw  # noqa: E402
 from korvalint_tools import picture  # noqa: E402
 
 CLI = os.path.join(TOOLS, "korvalint-picture")
-CONTENT = os.path.join(TOOLS, "..", "content")
+CONTENT = os.path.join(TOOLS, "..", "content", "general")
 
 
 def sample_image(size=(300, 200)):

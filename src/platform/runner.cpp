@@ -1,10 +1,12 @@
 #include "platform/runner.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -29,6 +31,31 @@ bool ParseNumber(const char* s, uint32_t* out) {
   return true;
 }
 
+bool IsDir(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The name the game opens its high-score table by.
+constexpr const char* kHighScoreName = "KORVLINT.HSC";
+
+// A content directory's name as one plain directory name: the table of
+// content/general lives in .../korvalint/general/.
+std::string TableDirName(const std::string& content_dir) {
+  char* real = ::realpath(content_dir.c_str(), nullptr);
+  std::string p = real ? real : content_dir;
+  std::free(real);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  auto slash = p.rfind('/');
+  std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
+  for (char& c : base)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+          c == '_' || c == '.'))
+      c = '_';
+  if (base.empty() || base.find_first_not_of('.') == std::string::npos) base = "content";
+  return base;
+}
+
 std::string ExeDir() {
   char buf[4096];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -50,6 +77,7 @@ std::string UsageText() {
       "                      holds 015 or 016, else the bundled pack)\n"
       "  --pack NAME         play a bundled content pack: general (the default, general\n"
       "                      knowledge) or family (for families with children from 8)\n"
+      "  --scores FILE       keep the high scores in FILE (see below)\n"
       "  --adapter KIND      graphics adapter: vga (default, played as EGA 640x350),\n"
       "                      ega, cga, hercules, or none (no graphics: the game says so)\n"
       "  --mono TINT         Hercules screen colour: white (default), amber, green\n"
@@ -63,6 +91,13 @@ std::string UsageText() {
       "  --trace FILE        write every observable event as a JSON line to FILE\n"
       "  --screenshot FILE   write a PNG of the screen when the program ends\n"
       "  --help, --version\n"
+      "\n"
+      "High scores: a content directory named by --data, or the current directory,\n"
+      "keeps its table in its own KORVLINT.HSC, shared by all who play there. The\n"
+      "bundled content keeps each player's table in their own data directory:\n"
+      "$XDG_DATA_HOME/korvalint/NAME/KORVLINT.HSC (default ~/.local/share/...),\n"
+      "NAME being the content directory's name, made at the first save.\n"
+      "--scores FILE names any other file.\n"
       "\n"
       "Exit codes: 0 normal end; 1 start-up failure (graphics, font, too many pictures\n"
       "or questions); 2 a picture without an index line, or a missing file; other\n"
@@ -121,6 +156,13 @@ int ParseOptions(int argc, char** argv, Options* o) {
         return kExitUsage;
       }
       o->pack = v;
+    } else if (a == "--scores") {
+      if (!(v = need(i))) return kExitUsage;
+      if (!*v) {
+        std::fprintf(stderr, "korvalint: --scores needs a file name\n");
+        return kExitUsage;
+      }
+      o->scores_file = v;
     } else if (a == "--keys") {
       if (!(v = need(i))) return kExitUsage;
       o->keys_file = v;
@@ -172,7 +214,8 @@ int ParseOptions(int argc, char** argv, Options* o) {
   return -1;
 }
 
-std::string FindContentDir(const std::string& requested, const std::string& pack) {
+std::string FindContentDir(const std::string& requested, bool* bundled, const std::string& pack) {
+  if (bundled) *bundled = false;
   if (!requested.empty()) return requested;
   if (pack.empty() && (Exists("015") || Exists("016"))) return ".";
   std::string name = pack.empty() ? kBundledPacks[0] : pack;
@@ -181,14 +224,42 @@ std::string FindContentDir(const std::string& requested, const std::string& pack
   for (const std::string& root : {ExeDir() + "/../share/korvalint/content",
                                   std::string(KORVALINT_INSTALLED_CONTENT),
                                   std::string(KORVALINT_SOURCE_CONTENT)}) {
+    if (root.empty()) continue;
     std::string d = root + "/" + name;
-    if (Exists(d + "/015") || Exists(d + "/016")) return d;
+    if (Exists(d + "/015") || Exists(d + "/016")) {
+      if (bundled) *bundled = true;
+      return d;
+    }
   }
   return pack.empty() ? "." : "";
 }
 
+std::string PlayerDataDir() {
+  // Relative values are to be ignored, as the XDG base directory rules say.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/korvalint";
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
+    home = h;
+  } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
+    home = pw->pw_dir;
+  }
+  if (home.empty()) return "";
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  return home + "/.local/share/korvalint";
+}
+
+std::string ScoresFile(const Options& opts, const std::string& content_dir, bool bundled) {
+  if (!opts.scores_file.empty()) return opts.scores_file;
+  if (!bundled) return "";
+  std::string dir = PlayerDataDir();
+  if (dir.empty()) return "";
+  return dir + "/" + TableDirName(content_dir) + "/" + kHighScoreName;
+}
+
 int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window) {
-  std::string dir = FindContentDir(opts.data_dir, opts.pack);
+  bool bundled = false;
+  std::string dir = FindContentDir(opts.data_dir, &bundled, opts.pack);
   if (dir.empty()) {
     std::fprintf(stderr, "korvalint: the bundled pack %s is not installed\n", opts.pack.c_str());
     return kExitUsage;
@@ -199,6 +270,20 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
     return kExitUsage;
   }
   SetContentDir(dir);
+  std::string scores = ScoresFile(opts, dir, bundled);
+  if (!opts.scores_file.empty()) {
+    // The game goes on: it plays as with a table that cannot be saved.
+    std::string parent = scores.find('/') == std::string::npos ? "." : scores.substr(0, scores.rfind('/') + 1);
+    if (IsDir(scores))
+      std::fprintf(stderr, "korvalint: --scores %s is a directory; high scores will not be saved\n",
+                   scores.c_str());
+    else if (!IsDir(parent))
+      std::fprintf(stderr,
+                   "korvalint: --scores %s: directory %s does not exist; high scores will not be saved\n",
+                   scores.c_str(), parent.c_str());
+  } else if (bundled && scores.empty()) {
+    std::fprintf(stderr, "korvalint: no home directory; high scores are kept in %s\n", dir.c_str());
+  }
 
   uint32_t seed = opts.has_seed ? opts.seed
                                 : static_cast<uint32_t>(std::chrono::system_clock::now()
@@ -254,6 +339,8 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
       std::fflush(stdout);
     });
 
+  // The player's own directory is made by the first save; a file the player named is not.
+  if (!scores.empty()) MapDosName(kHighScoreName, scores, opts.scores_file.empty());
   int code = 0;
   try {
     game();
@@ -268,6 +355,7 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
   SetTraceClock(nullptr);
   if (trace) std::fclose(trace);
   ResetMachine(opts.adapter, nullptr);
+  MapDosName(kHighScoreName, "");
   backend.reset();
   return code;
 }

@@ -16,7 +16,7 @@ struct Options {
   bool control = false;
   bool has_seed = false;
   uint32_t seed = 0;
-  std::string data_dir, pack, keys_file, trace_file, screenshot_file;
+  std::string data_dir, pack, keys_file, trace_file, screenshot_file, scores_file;
   Adapter adapter = Adapter::VGA;
   MonoTint mono = MonoTint::White;
   bool mute = false;
@@ -42,7 +42,18 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
 
 // Where the game's files are: --data; else the bundled pack named by --pack;
 // else the current directory when it holds a catalogue or an index, else the
-// default bundled pack. Empty when a pack asked for by name is not installed.
-std::string FindContentDir(const std::string& requested, const std::string& pack = "");
+// default bundled pack (`*bundled` says when a bundled pack was chosen).
+// Empty when a pack asked for by name is not installed.
+std::string FindContentDir(const std::string& requested, bool* bundled = nullptr,
+                           const std::string& pack = "");
+
+// The game's directory in the player's data directory: $XDG_DATA_HOME/korvalint,
+// else ~/.local/share/korvalint; empty without a home directory.
+std::string PlayerDataDir();
+
+// The host file of the game's high-score table: --scores; for a content
+// directory the player named, empty (its own KORVLINT.HSC); for the bundled
+// content, one table for each content directory in PlayerDataDir().
+std::string ScoresFile(const Options& opts, const std::string& content_dir, bool bundled);
 
 }  // namespace pc

@@ -11,6 +11,12 @@
 
 namespace pc {
 
+// How the window enlarges the PC's picture to its 4:3 place: sharp (each
+// pixel by the largest whole number that fits, the small rest smoothed),
+// nearest (plain nearest-pixel sampling) or integer (a whole-number vertical
+// scale, the width to 4:3).
+enum class ScaleMode { Sharp, Nearest, Integer };
+
 struct Options {
   bool headless = false;
   bool control = false;
@@ -20,8 +26,9 @@ struct Options {
   Adapter adapter = Adapter::VGA;
   MonoTint mono = MonoTint::White;
   bool mute = false;
-  bool integer_scale = false;
+  ScaleMode scale = ScaleMode::Sharp;
   bool fullscreen = false;
+  uint32_t max_time_s = 24 * 60 * 60;  // headless: virtual seconds before the run is stopped
 };
 
 // The content packs that come with the game; the first is the default.

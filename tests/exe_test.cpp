@@ -87,6 +87,9 @@ TEST(ExeTest, BadOptionsAndScriptsAreRefusedClearly) {
   } cases[] = {{"--adapter mda", "--adapter"},
                {"--seed x", "--seed"},
                {"--frobnicate", "unknown option"},
+               {"--pack nosuch", "no bundled pack nosuch (the packs: general, family)"},
+               {"--pack ../general", "no bundled pack"},
+               {"--pack family --data /tmp", "exclude each other"},
                {"--headless --keys " + Quote(dir.path() + "/keys"), "keys:2:"},
                {"--headless --keys /nonexistent/keys", "cannot read"},
                {"--headless --keys " + Quote(dir.path() + "/keys.d"), "not a plain file"},
@@ -108,8 +111,24 @@ TEST(ExeTest, BadOptionsAndScriptsAreRefusedClearly) {
   auto help = RunExe("--help");
   EXPECT_EQ(help.code, 0);
   for (const char* says : {"Exit codes", "--scale MODE", "--max-time", "Y, N, +", "keypad",
-                           "Escape", "F12", "Alt+Enter"})
+                           "Escape", "F12", "Alt+Enter", "--pack NAME", "family"})
     EXPECT_NE(help.out.find(says), std::string::npos) << says;
+}
+
+TEST(ExeTest, PackChoosesABundledPack) {
+  // The catalogue's header lines show which pack was loaded.
+  struct {
+    std::string args, header;
+  } cases[] = {{"", "Fragen zur Allgemeinbildung"},
+               {"--pack general", "Fragen zur Allgemeinbildung"},
+               {"--pack family", "Fragen für die ganze Familie"}};
+  for (const auto& c : cases) {
+    TempDir dir;  // the suite runs in the build tree, which holds no content of its own
+    dir.Write("keys", kThroughIntro);
+    auto r = RunExe("--headless " + c.args + " --keys " + Quote(dir.path() + "/keys") + " --trace " +
+                    Quote(dir.path() + "/trace"));
+    EXPECT_NE(dir.Read("trace").find(c.header), std::string::npos) << c.args << ": " << r.err;
+  }
 }
 
 TEST(ExeTest, SeededRunReplaysIdentically) {

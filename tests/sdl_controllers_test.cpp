@@ -364,7 +364,7 @@ TEST_F(Buzzers, RaceFiftyMillisecondsApartGoesToTheFirst) {
 // only types the number of players, the names, the level and the guess.
 TEST_F(Buzzers, AWholeGameWithControllersInTheirHands) {
   test::TempDir dir;
-  test::WriteTinyContent(dir);
+  test::WriteMinimalContent(dir);
   pc::SetContentDir(dir.path());
   Start();
   Virtual& anna = Plug(Virtual::Pad, "pad one");

@@ -117,15 +117,16 @@ void PlayerBackend::PollInput(bool blocking) {
   if (blocking && pc::KeysWaiting() == 0) throw pc::HaltSignal{130};
 }
 
-void WriteTinyContent(const TempDir& dir) {
+void WriteMinimalContent(const TempDir& dir) {
   dir.Write("016", "hun Hund,Dogge\r\n");
   dir.Write("015", " Testfragen\r\nGEO Hauptstadt von Frankreich? Paris\r\n"
                    "GEO Hauptstadt von Italien? Rom\r\n");
-  std::string header(342, '\0');
-  header[30] = 16;  // 16 x 8 pixels
-  header[42] = 8;
-  dir.Write("autor", header + std::string(16, '\x5A'));
-  dir.Write("hun", header + std::string(16, '\x3C'));
+  std::string picture(342, '\0');
+  picture[30] = 16;  // 16 x 8 pixels
+  picture[42] = 8;
+  picture += std::string(16, '\x5A');
+  dir.Write("autor", picture);
+  dir.Write("hun", picture);
 }
 
 RunResult RunExe(const std::string& args) {

@@ -32,11 +32,6 @@ class TempDir {
   std::string path_;
 };
 
-// The smallest content a game can be played on: one picture ("hun", named
-// Hund or Dogge, 16 x 8 pixels like the title picture) and two questions of
-// one category (Paris, Rom).
-void WriteTinyContent(const TempDir& dir);
-
 // Collects the trace events of an in-process run, parsed.
 class TraceLog {
  public:
@@ -91,6 +86,10 @@ class Pc {
   void Start(pc::Adapter adapter, const std::string& content_dir);
   std::unique_ptr<pc::HeadlessBackend> backend_;
 };
+
+// The smallest content a whole game runs on: one picture "hun" (named "Hund"
+// or "Dogge"), two questions of one category, a tiny title picture.
+void WriteMinimalContent(const TempDir& dir);
 
 struct RunResult {
   int code = -1;

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/machine.h"
-#include "platform/render.h"
-#include "platform/runner.h"
-#include "platform/sdl_backend.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/render.h"
+#include "launcher/runner.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace {
 

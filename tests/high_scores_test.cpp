@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/render.h"
-#include "platform/trace.h"
+#include "platform/pc/render.h"
+#include "launcher/trace.h"
 #include "scores/high_scores.h"
 #include "support.h"
 

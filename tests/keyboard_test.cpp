@@ -37,7 +37,7 @@ TEST(WaitKeyTest, KeysTypedBeforeTheWaitNeverEndIt) {
       ASSERT_EQ(machine.Run(discard ? WaitKeyDiscard : WaitKey), -1);
       EXPECT_EQ(static_cast<uint8_t>(LastKey), discard ? '!' : c.last_key);
       EXPECT_EQ(pc::KeysWaiting(), 0);
-      EXPECT_TRUE(machine.backend().ScriptDone());
+      EXPECT_TRUE(machine.ScriptDone());
     }
   }
 }

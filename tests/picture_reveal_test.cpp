@@ -7,8 +7,8 @@
 #include "picture/cell_reveal.h"
 #include "picture/picture_loader.h"
 #include "picture_files.h"
-#include "platform/render.h"
-#include "platform/trace.h"
+#include "platform/pc/render.h"
+#include "launcher/trace.h"
 #include "support.h"
 
 namespace {

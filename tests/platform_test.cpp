@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "platform/render.h"
+#include "platform/pc/render.h"
 #include "support.h"
 
 namespace {

@@ -145,7 +145,7 @@ TEST(QuestionCatalogueTest, AtMostMaxFragQuestions) {
     EXPECT_EQ(machine.TextRow(6), std::string(80, ' '));
     Str message = "Zu viele Fragen! \"max_frag\" vergrößern! "_cp + Str::Number(c.questions);
     EXPECT_EQ(machine.TextRow(7), std::string(message.view()) + std::string(80 - message.Length(), ' '));
-    EXPECT_FALSE(machine.backend().ScriptDone()) << "no key is awaited";
+    EXPECT_FALSE(machine.ScriptDone()) << "no key is awaited";
   }
 }
 

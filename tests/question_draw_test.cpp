@@ -252,7 +252,7 @@ TEST(AskQuestionTest, AnEmptyCatalogueStopsTheGame) {
   EXPECT_TRUE(a.offers.empty());
   ASSERT_EQ(a.headlines.size(), 1u);
   EXPECT_EQ(a.headlines[0], "Der Fragenkatalog enthält keine Fragen!");
-  EXPECT_TRUE(machine.backend().ScriptDone());  // the players saw it and pressed a key
+  EXPECT_TRUE(machine.ScriptDone());  // the players saw it and pressed a key
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/render.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/render.h"
 
 namespace test {
 

@@ -12,10 +12,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/machine.h"
-#include "platform/runner.h"
-#include "platform/sdl_backend.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/machine.h"
+#include "launcher/runner.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace {
 std::string g_mode;

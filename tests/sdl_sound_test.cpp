@@ -6,10 +6,10 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/runner.h"
-#include "platform/sdl_audio.h"
-#include "platform/sdl_backend.h"
+#include "platform/pc/machine.h"
+#include "launcher/runner.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_backend.h"
 #include "support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/main_sequence.h"
-#include "platform/trace.h"
+#include "launcher/trace.h"
 #include "support.h"
 #include "ui/text_pages.h"
 

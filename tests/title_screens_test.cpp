@@ -6,7 +6,7 @@
 
 #include "app/main_sequence.h"
 #include "screen_support.h"
-#include "platform/trace.h"
+#include "launcher/trace.h"
 #include "support.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "picture/picture_index.h"
 
-#include "app/globals.h"
+#include "platform/pc/pc.h"
+#include "shared/globals.h"
 
 Str ReadDataLine(TextFile& file) {
   Str line;

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/dosfile.h"
-#include "platform/pstring.h"
+#include "platform/pc/dosfile.h"
+#include "platform/pc/pstring.h"
 
 // A line holds at most 251 characters after its name and separator, so at most
 // 251 answers (a run of commas gives one empty answer each).

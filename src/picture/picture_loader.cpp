@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/dosfile.h"
+#include "platform/pc/dosfile.h"
 
 const uint8_t PixelMaskTable[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
 
 namespace {
-constexpr long kHeaderBytes = 51, kDataOffset = 342;
+constexpr long kHeaderBytes = kPictureHeaderBytes, kDataOffset = kPictureDataOffset;
 constexpr int kReduceBuffer = 159;  // the widest source row the halving reads whole
 constexpr int kReducedPixels = 632;
 
@@ -39,8 +39,8 @@ void LoadPicture(const Str& name, PicturePlacement placement) {
   CloseBytes(file);
 
   TPictureGeometry& g = PictureGeometry;
-  g.widthBytes = static_cast<int16_t>(static_cast<int16_t>(header[31] << 8 | header[30]) / 8);
-  g.height = static_cast<int16_t>(header[43] << 8 | header[42]);
+  g.widthBytes = static_cast<int16_t>(static_cast<int16_t>(header[kPictureWidthOffset + 1] << 8 | header[kPictureWidthOffset]) / 8);
+  g.height = static_cast<int16_t>(header[kPictureHeightOffset + 1] << 8 | header[kPictureHeightOffset]);
   bool reduced = g.widthBytes > kBitmapBytes;
 
   ResetBytes(file, name);

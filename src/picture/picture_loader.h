@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/globals.h"
+#include "shared/globals.h"
 
 // Entry p mod 8 selects pixel p within its byte.
 extern const uint8_t PixelMaskTable[8];

@@ -1,12 +1,13 @@
 #include "quiz/question_catalogue.h"
 
-#include "app/globals.h"
-#include "platform/dosfile.h"
+#include "platform/pc/dosfile.h"
+#include "platform/pc/pc.h"
+#include "shared/globals.h"
 #include "ui/keyboard.h"
 #include "ui/text_pages.h"
 
 namespace {
-constexpr int kStoredLength = 80;
+constexpr int kStoredLength = kQuestionChars;
 constexpr int kBrightHeaderLength = 55;  // longer header lines show bright
 }  // namespace
 

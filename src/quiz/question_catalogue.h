@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/pstring.h"
+#include "platform/pc/pstring.h"
 
 void SetQuestionFile(const Str& name);
 // Fills QuestionTable from the file, showing its header lines on the text

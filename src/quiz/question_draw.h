@@ -3,14 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/pstring.h"
-
-// The question in play and the answer set on offer (entries 1..4).
-extern Str CurrentQuestion;
-extern Str AnswerList[5];
-extern int16_t RightAnswerSlot;
-// The decoy pool: table entries CategoryFirst .. CategoryEnd - 1.
-extern int16_t CategoryFirst, CategoryEnd;
+#include "platform/pc/pstring.h"
 
 // Plays one question. LastKey = Escape afterwards means the players stopped
 // (the result means nothing then); otherwise BuzzingPlayer buzzed and the

@@ -2,7 +2,8 @@
 
 #include <initializer_list>
 
-#include "app/globals.h"
+#include "platform/pc/pc.h"
+#include "shared/globals.h"
 #include "ui/keyboard.h"
 
 namespace {

@@ -5,25 +5,24 @@
 #include <map>
 #include <string_view>
 
-#include "platform/dosfile.h"
-#include "platform/machine.h"
-#include "ui/screen_layout.h"
+#include "launcher/test_machine.h"
+#include "platform/pc/dosfile.h"
+#include "platform/pc/pc.h"
+#include "shared/content_format.h"
+#include "shared/helpers.h"
 
 namespace check {
 namespace {
 
-// What the game can hold and show.
-constexpr int kMaxQuestions = 210, kMaxPictures = 20;
-constexpr int kStoredLength = 80;     // of a question line
+// What the game can hold and show, beyond the content format's own figures.
+constexpr int kMaxQuestions = max_frag, kMaxPictures = max_bild;
+constexpr int kStoredLength = kQuestionChars;
 constexpr int kMaxCentred = 81;       // longer header lines have no place to start
 constexpr int kHeadlineChars = 50;    // beyond this the headline font gets hard to read
-constexpr int kTypedChars = 50;       // of an answer, the status line types no more
 constexpr int kMinCategory = 4;       // the right answer and three decoys
-constexpr int kMaxGuess = 18;         // characters a player can type as a guess
-constexpr int kMaxLine = 255;
-constexpr int kHeaderBytes = 51, kDataOffset = 342, kBitmapRows = 350, kBitmapBytes = 80;
-constexpr int kLargestGrid = 7;       // level 5
-constexpr int kTitleGrid = 9;
+constexpr int kMaxGuess = kGuessChars;
+constexpr int kMaxLine = kLineChars;
+constexpr int kHeaderBytes = kPictureHeaderBytes, kDataOffset = kPictureDataOffset;
 constexpr int kTitleMaxRows = 340;    // taller title pictures leave no margin to the frame
 
 struct Mode {
@@ -498,8 +497,8 @@ void CheckPicture(const Str& name, const std::string& path, bool title, Report& 
   uint8_t header[kHeaderBytes];
   ReadBytes(file, header, kHeaderBytes);
   CloseBytes(file);
-  auto width = static_cast<int16_t>(header[31] << 8 | header[30]);
-  auto height = static_cast<int16_t>(header[43] << 8 | header[42]);
+  auto width = static_cast<int16_t>(header[kPictureWidthOffset + 1] << 8 | header[kPictureWidthOffset]);
+  auto height = static_cast<int16_t>(header[kPictureHeightOffset + 1] << 8 | header[kPictureHeightOffset]);
   if (width <= 0 || height <= 0) {
     r.Error(path, 0, "header gives " + Num(width) + " × " + Num(height) + " pixels: no picture");
     return;
@@ -529,39 +528,19 @@ void CheckPicture(const Str& name, const std::string& path, bool title, Report& 
     CheckGamePicture(path, width_bytes, height, r);
 }
 
-// A quiet PC for the file layer: no screen to show, nothing on standard output.
-struct QuietBackend : pc::Backend {
-  uint64_t now = 0;
-  uint64_t Now() override { return now; }
-  void Wait(uint32_t ms) override { now += ms; }
-  void PollInput(bool blocking) override {
-    if (blocking) throw pc::HaltSignal{130};
-  }
-  uint32_t RandomizeSeed() override { return 0; }
-  bool StdoutIsFree() override { return false; }
-};
-
-// The game's own report of a failed file operation, from the text screen.
-std::string LastMessage() {
-  const pc::Machine& m = pc::M();
-  int row = std::max(0, m.cursor_row - 1);
-  std::string bytes;
-  for (const pc::TextCell& cell : m.text[row]) bytes += static_cast<char>(cell.ch);
-  bytes.erase(bytes.find_last_not_of(' ') + 1);
-  return cp437::ToUtf8(bytes);
-}
-
 // One file's check; a failure inside the file layer is reported and checking goes on.
 // Its diagnostics are put in line order.
 template <typename F>
 void Guarded(const std::string& path, std::vector<Diagnostic>& out, F&& check) {
   Report r(out);
   std::size_t start = out.size();
-  ClrScr();
   try {
     check(r);
-  } catch (const pc::HaltSignal&) {
-    r.Error(path, 0, "the game cannot read it: " + LastMessage());
+  } catch (const pc::HaltSignal& h) {
+    // The game's own report of the failed file operation.
+    r.Error(path, 0, "the game cannot read it: " +
+                         (h.io_error ? pc::IOErrorReport(h.code, h.file).utf8()
+                                     : "it ends with exit code " + Num(h.code)));
   }
   std::stable_sort(out.begin() + static_cast<long>(start), out.end(),
                    [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
@@ -570,9 +549,7 @@ void Guarded(const std::string& path, std::vector<Diagnostic>& out, F&& check) {
 }  // namespace
 
 std::vector<Diagnostic> CheckContent(const std::string& dir) {
-  static QuietBackend backend;
-  pc::ResetMachine(pc::Adapter::VGA, &backend);
-  pc::SetContentDir(dir);
+  pc::TestMachine machine(pc::Adapter::VGA, dir);
   std::vector<Diagnostic> out;
   Guarded(dir + "/015", out, [](Report& r) { CheckCatalogue(r); });
   std::vector<Picture> pics;

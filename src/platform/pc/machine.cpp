@@ -1,10 +1,11 @@
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
-#include "platform/trace.h"
+#include "platform/pc/trace.h"
 
 namespace pc {
 namespace {
@@ -16,9 +17,8 @@ Backend& B() {
     uint64_t Now() override { return now; }
     void Wait(uint32_t ms) override { now += ms; }
     void PollInput(bool blocking) override {
-      if (blocking) throw HaltSignal{130};
+      if (blocking) throw HaltSignal{kExitInterrupted};
     }
-    uint32_t RandomizeSeed() override { return 0; }
   } null_backend;
   Machine& m = M();
   return m.backend ? *m.backend : null_backend;
@@ -27,11 +27,24 @@ Backend& B() {
 
 Machine* g_current_machine = g_machine.get();
 
-void ResetMachine(Adapter adapter, Backend* backend) {
-  g_machine = std::make_unique<Machine>();
-  g_current_machine = g_machine.get();
+void ResetMachine(Adapter adapter, Backend* backend, uint32_t randomize_seed) {
+  // Renewed in place: allocating the video memory afresh costs more than many
+  // a test or fuzz input that runs on it.
+  g_machine->~Machine();
+  new (g_machine.get()) Machine();
   g_machine->adapter = adapter;
   g_machine->backend = backend;
+  g_machine->randomize_seed = randomize_seed;
+}
+
+void Backend::Message(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+void EndRun(const HaltSignal& end) {
+  if (end.code != 0) B().FatalEnd();
+  throw end;
 }
 
 void MarkScreenChanged() {
@@ -141,16 +154,7 @@ void WriteLn(const Str& text) {
 
 void WriteMessageLn(const Str& text) {
   WriteLn(text);
-  if (B().StdoutIsFree()) {
-    std::string line = text.utf8();
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
-  } else {
-    std::string line = text.utf8();
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-  }
+  B().Message(text.utf8() + '\n');
 }
 
 bool KeyPressed() {
@@ -192,7 +196,7 @@ void Delay(uint16_t ms) { B().Wait(ms); }
 
 // The runtime's generator: a fixed linear congruence and a multiply-shift
 // range reduction, so a seeded run is the same on every build.
-void Randomize() { M().rand_seed = B().RandomizeSeed(); }
+void Randomize() { M().rand_seed = M().randomize_seed; }
 
 uint16_t Random(uint16_t n) {
   Machine& m = M();
@@ -202,7 +206,4 @@ uint16_t Random(uint16_t n) {
 
 char UpCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-void Halt(int code) {
-  if (code != 0) B().FatalEnd();
-  throw HaltSignal{code};
-}
+void Halt(int code) { EndRun(HaltSignal{code}); }

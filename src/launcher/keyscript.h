@@ -9,19 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless.h"
+
 namespace pc {
-
-struct ScriptKey {
-  uint8_t codes[2];
-  int count;  // 2 for an extended key: 0 and its scan code
-};
-
-struct ScriptItem {
-  enum Kind { Untimed, At, After } kind = Untimed;
-  uint64_t ms = 0;
-  std::vector<ScriptKey> keys;
-  int line = 0;
-};
 
 // Parses a whole script; on a fault returns false with "line N: what" in *error.
 bool ParseKeyScript(const std::string& text, std::vector<ScriptItem>* items, std::string* error);

@@ -1,8 +1,8 @@
-#include "platform/keyscript.h"
+#include "launcher/keyscript.h"
 
 #include <cctype>
 
-#include "platform/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace pc {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/dosfile.h"
+#include "platform/pc/dosfile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/pc.h"
+#include "platform/pc/machine.h"
 
 namespace pc {
 namespace {
@@ -127,7 +127,7 @@ int ResolveDosName(const Str& name, std::string* host_path, bool for_create) {
   return kDosFileNotFound;
 }
 
-void IOCheckFail(int dos_error, const Str& name) {
+Str IOErrorReport(int dos_error, const Str& name) {
   Str msg = "E/A-Fehler "_cp;
   msg += Str::Number(dos_error);
   msg += ": "_cp;
@@ -135,8 +135,12 @@ void IOCheckFail(int dos_error, const Str& name) {
   msg += " ("_cp;
   msg += name;
   msg += ")"_cp;
-  WriteMessageLn(msg);
-  Halt(dos_error);
+  return msg;
+}
+
+void IOCheckFail(int dos_error, const Str& name) {
+  WriteMessageLn(IOErrorReport(dos_error, name));
+  EndRun(HaltSignal{dos_error, true, name});
 }
 namespace {
 // The bytes of a memory file for its host path; null for a real path.

@@ -1,4 +1,4 @@
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 #include <SDL2/SDL.h>
 #include <signal.h>
@@ -13,9 +13,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/render.h"
-#include "platform/sdl_audio.h"
-#include "platform/sdl_keymap.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/render.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_keymap.h"
 
 namespace pc {
 
@@ -82,7 +83,7 @@ constexpr uint64_t kTitleNoticeNs = 4000 * kMs;
 
 class SdlBackend : public Backend {
  public:
-  explicit SdlBackend(const Options& opts) : opts_(opts) {}
+  explicit SdlBackend(const ViewOptions& opts) : opts_(opts) {}
   ~SdlBackend() override;
   bool Open(std::string* error);
 
@@ -92,9 +93,6 @@ class SdlBackend : public Backend {
   void ScreenChanged() override { screen_dirty_ = true; }
   void Tone(uint16_t hz) override { speaker_.SetTone(hz, MonotonicNs()); }
   void FatalEnd() override;
-  uint32_t RandomizeSeed() override {
-    return opts_.has_seed ? opts_.seed : static_cast<uint32_t>(MonotonicNs() ^ time(nullptr));
-  }
 
  private:
   struct HeldKey {
@@ -116,7 +114,7 @@ class SdlBackend : public Backend {
   void SaveScreenshotFile();
   void ToggleFullscreen();
 
-  Options opts_;
+  ViewOptions opts_;
   uint64_t start_ns_ = MonotonicNs();
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -441,7 +439,7 @@ void SdlBackend::SaveScreenshotFile() {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeSdlBackend(const Options& opts, std::string* error) {
+std::unique_ptr<Backend> MakeSdlBackend(const ViewOptions& opts, std::string* error) {
   auto b = std::make_unique<SdlBackend>(opts);
   if (!b->Open(error)) return nullptr;
   return b;

@@ -4,13 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/pc.h"
-
-inline constexpr int max_frag = 210;  // questions the catalogue can hold
-inline constexpr int max_bild = 20;   // pictures the index can hold
-inline constexpr int kBitmapRows = 350, kBitmapBytes = 80;
-inline constexpr int kRevealGridSize = 11;
-inline constexpr char kEscape = 27, kEnter = 13, kBackspace = 8;
+#include "platform/pc/pstring.h"
+#include "shared/content_format.h"
 
 struct TScreenMetrics {
   int16_t driver = 0, mode = 0;
@@ -54,13 +49,19 @@ extern int16_t CurrentPicture, UncoveredCount, CurrentPlayer;
 extern char LastKey;
 extern int16_t BuzzingPlayer;
 extern Str RightAnswer;
+// The question draw: the question in play and the answer set on offer
+// (entries 1..4); the decoy pool is table entries CategoryFirst .. CategoryEnd - 1.
+extern Str CurrentQuestion;
+extern Str AnswerList[5];
+extern int16_t RightAnswerSlot;
+extern int16_t CategoryFirst, CategoryEnd;
 
 // High scores.
 struct HighScoreEntry {
   Str name;  // at most 20 characters
   int16_t score = 0;
 };
-extern HighScoreEntry HighScoreTable[6];  // entries 1..5, best first
+extern HighScoreEntry HighScoreTable[kHighScoreEntries + 1];  // entries 1..5, best first
 
 // Everything above back to its state at program start (for tests and fuzzers,
 // which run the game more than once in one process).

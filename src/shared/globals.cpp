@@ -1,4 +1,4 @@
-#include "app/globals.h"
+#include "shared/globals.h"
 
 TScreenMetrics ScreenMetrics;
 
@@ -28,8 +28,12 @@ int16_t CurrentPicture = 0, UncoveredCount = 0, CurrentPlayer = 0;
 char LastKey = 0;
 int16_t BuzzingPlayer = -1;
 Str RightAnswer;
+Str CurrentQuestion;
+Str AnswerList[5];
+int16_t RightAnswerSlot = 0;
+int16_t CategoryFirst = 0, CategoryEnd = 0;
 
-HighScoreEntry HighScoreTable[6];
+HighScoreEntry HighScoreTable[kHighScoreEntries + 1];
 
 void ResetGlobals() {
   ScreenMetrics = TScreenMetrics();
@@ -58,5 +62,9 @@ void ResetGlobals() {
   LastKey = 0;
   BuzzingPlayer = -1;
   RightAnswer = Str();
+  CurrentQuestion = Str();
+  for (auto& a : AnswerList) a = Str();
+  RightAnswerSlot = 0;
+  CategoryFirst = CategoryEnd = 0;
   for (auto& e : HighScoreTable) e = HighScoreEntry();
 }

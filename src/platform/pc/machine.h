@@ -1,50 +1,20 @@
-// Inside the emulated PC: the state that the operations of pc.h work on, and
-// the thin interface to whatever shows it to a person (a window) or to nobody
-// (headless). Only the platform layer includes this header.
+// Inside the emulated PC: the state that the operations of pc.h work on. Only
+// the platform layer includes this header (and tests that look at the screen).
 #pragma once
 #include <cstdint>
 #include <string>
 
-#include "platform/pc.h"
+#include "platform/pc/host.h"
+#include "platform/pc/pc.h"
 
 namespace pc {
 
-enum class Adapter { None, CGA, EGA, VGA, Hercules };
 enum class ScreenMode { Text, CGAHi, EGAHi, HercHi };
 
 inline constexpr int kTextCols = 80, kTextRows = 25;
 inline constexpr uint16_t kSegCGA = 0xB800, kSegEGA = 0xA000, kSegHerc = 0xB000;
 inline constexpr int kCgaBytes = 16384, kEgaPlaneBytes = 65536, kHercBytes = 65536;
 inline constexpr int kKeyBufferSlots = 16;  // one slot stays free: 15 keys
-
-// Raised by Halt: unwinds to the entry point, which ends the process (or, in
-// tests and fuzzers, simply returns).
-struct HaltSignal {
-  int code;
-};
-
-class Backend {
- public:
-  virtual ~Backend() = default;
-  // Milliseconds since start: virtual time headless, real time in a window.
-  virtual uint64_t Now() = 0;
-  // Lets ms pass; keys that arrive meanwhile go into the type-ahead buffer.
-  virtual void Wait(uint32_t ms) = 0;
-  // Called before every look at the keyboard; `blocking` when the program
-  // cannot go on without a key (ReadKey on an empty buffer). A backend that
-  // can never deliver one ends the run with HaltSignal{130}.
-  virtual void PollInput(bool blocking) = 0;
-  // The screen content or mode changed.
-  virtual void ScreenChanged() {}
-  // Starts a square tone (hz > 0) or stops it (0).
-  virtual void Tone(uint16_t hz) { (void)hz; }
-  // A program end with a message the player must be able to read.
-  virtual void FatalEnd() {}
-  // Seed for Randomize: the clock, unless the run was given one.
-  virtual uint32_t RandomizeSeed() = 0;
-  // Whether plain message lines may go to standard output.
-  virtual bool StdoutIsFree() { return true; }
-};
 
 struct TextCell {
   uint8_t ch = ' ';
@@ -82,6 +52,7 @@ struct Machine {
   int pending_scan = -1;  // second half of an extended key
 
   uint32_t rand_seed = 0;
+  uint32_t randomize_seed = 0;  // what Randomize takes from the clock
   uint16_t tone = 0;
 
   Backend* backend = nullptr;
@@ -89,15 +60,11 @@ struct Machine {
 
 extern Machine* g_current_machine;
 inline Machine& M() { return *g_current_machine; }
-// A fresh machine with the given adapter, driven by `backend` (not owned).
-void ResetMachine(Adapter adapter, Backend* backend);
 
-// Keyboard buffer, fed by the backends. A key the full buffer cannot take is lost, as on the BIOS.
-bool PushKey(uint8_t ch, uint8_t scan = 0);
-int KeysWaiting();
-void ClearKeys();
-// Feeds codes as a script or robot gives them: 0 followed by a code is one extended key.
-void PushCodes(const uint8_t* codes, int n);
+// Ends the run: through Halt, or through the I/O check with the file's name.
+[[noreturn]] void EndRun(const HaltSignal& end);
+// Ends the program with the I/O report for `name`.
+[[noreturn]] void IOCheckFail(int dos_error, const Str& name);
 
 // Screen geometry of the current mode.
 int ScreenWidth();

@@ -1,48 +1,45 @@
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
+
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/render.h"
+#include "platform/pc/render.h"
 
 namespace pc {
 
-void HeadlessBackend::SetScript(std::vector<ScriptItem> items) {
-  script_.assign(items.begin(), items.end());
-  head_due_set_ = false;
-}
+ScriptKeys::ScriptKeys(std::vector<ScriptItem> items) : script_(items.begin(), items.end()) {}
 
-uint64_t HeadlessBackend::DueTime(ScriptItem& item) {
+uint64_t ScriptKeys::DueTime(ScriptItem& item, uint64_t now) {
   if (!head_due_set_) {
-    head_due_ = item.kind == ScriptItem::After ? now_ + item.ms : item.ms;
+    head_due_ = item.kind == ScriptItem::After ? now + item.ms : item.ms;
     head_due_set_ = true;
   }
   return head_due_;
 }
 
-void HeadlessBackend::DeliverDue() {
+void ScriptKeys::DeliverDue(uint64_t now) {
   while (!script_.empty() && script_.front().kind != ScriptItem::Untimed &&
-         DueTime(script_.front()) <= now_) {
+         DueTime(script_.front(), now) <= now) {
     for (const ScriptKey& k : script_.front().keys) PushCodes(k.codes, k.count);
     script_.pop_front();
     head_due_set_ = false;
   }
 }
 
-void HeadlessBackend::Wait(uint32_t ms) {
-  uint64_t target = now_ + ms;
+void ScriptKeys::Pass(uint64_t& now, uint64_t until) {
   while (!script_.empty() && script_.front().kind != ScriptItem::Untimed &&
-         DueTime(script_.front()) <= target) {
-    now_ = std::max(now_, DueTime(script_.front()));
-    DeliverDue();
+         DueTime(script_.front(), now) <= until) {
+    now = std::max(now, DueTime(script_.front(), now));
+    DeliverDue(now);
   }
-  now_ = target;
+  now = until;
 }
 
-void HeadlessBackend::PollInput(bool blocking) {
-  if (control_in_) return Control(blocking);
-  DeliverDue();
+void ScriptKeys::Poll(uint64_t& now, bool blocking) {
+  DeliverDue(now);
   if (!blocking || KeysWaiting() > 0) return;
-  if (script_.empty()) throw HaltSignal{130};
+  if (script_.empty()) throw HaltSignal{kExitInterrupted};
   ScriptItem& head = script_.front();
   if (head.kind == ScriptItem::Untimed) {
     const ScriptKey k = head.keys.front();
@@ -53,8 +50,8 @@ void HeadlessBackend::PollInput(bool blocking) {
     }
     PushCodes(k.codes, k.count);
   } else {
-    now_ = std::max(now_, DueTime(head));
-    DeliverDue();
+    now = std::max(now, DueTime(head, now));
+    DeliverDue(now);
   }
 }
 
@@ -81,28 +78,46 @@ bool ParseControlReply(const std::string& line, ControlReply* reply, std::string
   return true;
 }
 
-void HeadlessBackend::Control(bool blocking) {
+void ControlKeys::Poll(uint64_t& now, bool blocking) {
   nlohmann::ordered_json poll;
   poll["ev"] = "poll";
-  poll["t"] = now_;
+  poll["t"] = now;
   poll["block"] = blocking;
   std::string out = poll.dump() + "\n";
-  std::fputs(out.c_str(), control_out_);
-  std::fflush(control_out_);
+  std::fputs(out.c_str(), out_);
+  std::fflush(out_);
   std::string line;
-  for (int c; (c = std::fgetc(control_in_)) != EOF && c != '\n';) line += static_cast<char>(c);
-  if (line.empty() && std::feof(control_in_)) throw HaltSignal{130};
+  for (int c; (c = std::fgetc(in_)) != EOF && c != '\n';) line += static_cast<char>(c);
+  if (line.empty() && std::feof(in_)) throw HaltSignal{kExitInterrupted};
   ControlReply reply;
   std::string error;
   if (!ParseControlReply(line, &reply, &error)) {
     std::fprintf(stderr, "korvalint: control: %s\n", error.c_str());
-    throw HaltSignal{130};
+    throw HaltSignal{kExitInterrupted};
   }
   if (reply.has_screenshot && !SaveScreenshot(reply.screenshot))
     std::fprintf(stderr, "korvalint: control: cannot write %s\n", reply.screenshot.c_str());
   const std::vector<uint8_t>& codes = reply.codes;
-  if (blocking && codes.empty()) throw HaltSignal{130};
+  if (blocking && codes.empty()) throw HaltSignal{kExitInterrupted};
   PushCodes(codes.data(), static_cast<int>(codes.size()));
+}
+
+void HeadlessBackend::Wait(uint32_t ms) {
+  if (keys_)
+    keys_->Pass(now_, now_ + ms);
+  else
+    now_ += ms;
+}
+
+void HeadlessBackend::PollInput(bool blocking) {
+  if (keys_) return keys_->Poll(now_, blocking);
+  if (blocking) throw HaltSignal{kExitInterrupted};
+}
+
+void HeadlessBackend::Message(const std::string& line) {
+  if (!messages_) return;
+  std::fwrite(line.data(), 1, line.size(), messages_);
+  std::fflush(messages_);
 }
 
 }  // namespace pc

@@ -1,6 +1,6 @@
-#include "platform/sdl_keymap.h"
+#include "platform/sdl/sdl_keymap.h"
 
-#include "platform/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace pc {
 namespace {

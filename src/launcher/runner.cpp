@@ -1,4 +1,4 @@
-#include "platform/runner.h"
+#include "launcher/runner.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,9 +9,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/dosfile.h"
-#include "platform/headless.h"
-#include "platform/trace.h"
+#include "launcher/keyscript.h"
+#include "launcher/trace.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/render.h"
+#include "platform/pc/trace.h"
 
 namespace pc {
 namespace {
@@ -180,7 +182,7 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
   std::unique_ptr<Backend> backend;
   if (opts.headless || !window) {
     if (!opts.headless) std::fprintf(stderr, "korvalint: built without a window; running headless\n");
-    auto h = std::make_unique<HeadlessBackend>(seed);
+    std::unique_ptr<KeySource> keys;
     if (!opts.keys_file.empty()) {
       std::ifstream in(opts.keys_file, std::ios::binary);
       if (!in) {
@@ -195,10 +197,11 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
         std::fprintf(stderr, "%s:%s\n", opts.keys_file.c_str(), error.substr(5).c_str());
         return kExitUsage;
       }
-      h->SetScript(std::move(items));
+      keys = std::make_unique<ScriptKeys>(std::move(items));
     }
-    if (opts.control) h->SetControl(stdin, stdout);
-    backend = std::move(h);
+    if (opts.control) keys = std::make_unique<ControlKeys>(stdin, stdout);
+    // The robot reads standard output: messages go beside it.
+    backend = std::make_unique<HeadlessBackend>(std::move(keys), opts.control ? stderr : stdout);
   } else {
     std::string error;
     backend = window(opts, &error);
@@ -217,7 +220,7 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
     }
   }
   Backend* b = backend.get();
-  ResetMachine(opts.adapter, b);
+  ResetMachine(opts.adapter, b, seed);
   SetTraceFile(trace);
   SetTraceClock([b] { return static_cast<unsigned long long>(b->Now()); });
   if (opts.control)

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace pc {
+#include "platform/pc/host.h"
 
-enum class MonoTint { White, Amber, Green };
+namespace pc {
 
 struct Image {
   int width = 0, height = 0;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/pstring.h"
+#include "platform/pc/pstring.h"
 
 // DOS error numbers as the runtime reports them.
 inline constexpr int kDosFileNotFound = 2, kDosPathNotFound = 3, kDosTooManyFiles = 4,
@@ -67,27 +67,3 @@ bool TryCreateReplacement(ReplacementFile& file, const Str& name);
 void WriteReplacement(ReplacementFile& file, const void* buffer, long n);
 // Flushes the new version to disk and renames it over the old one.
 void CommitReplacement(ReplacementFile& file);
-
-namespace pc {
-// Tests: the next replacement file's writes fail like a full disk once
-// `bytes` bytes have gone in; negative turns it off. Used up by one failure.
-void SimulateDiskFullAfter(long bytes);
-// Tests: the next commit kills the process once the new version is on disk,
-// just before it is renamed into place, as a power cut or a kill -9 there would.
-void SimulateKillBeforeRename(bool on);
-
-// Fuzzers and tests: a file held in memory that DOS names find before the
-// content directory, for reading only (text and byte files).
-void SetMemoryFile(const std::string& name, std::string bytes);
-void ClearMemoryFiles();
-
-// The content directory that DOS names resolve in.
-void SetContentDir(const std::string& dir);
-const std::string& ContentDir();
-// The host path for a DOS name, or a DOS error number (kDosFileNotFound for a
-// refused name). With `for_create` a missing file resolves to its new path.
-int ResolveDosName(const Str& name, std::string* host_path, bool for_create = false);
-int DosErrorFromErrno(int err);
-// Ends the program with the I/O report for `name`.
-[[noreturn]] void IOCheckFail(int dos_error, const Str& name);
-}  // namespace pc

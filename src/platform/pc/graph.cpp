@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/machine.h"
-#include "platform/stroked_font.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/stroked_font.h"
+#include "platform/pc/trace.h"
 
 using namespace pc;
 
@@ -170,7 +171,14 @@ int RegisterBGIdriver(const unsigned char* image) {
 }
 
 int RegisterBGIfont(const unsigned char* image) {
-  if (!ParseStrokedFont(image, Font())) return kGrInvalidFont;
+  // The glyphs of an image never change: it is parsed once, however many
+  // machines (tests, fuzz inputs) register it.
+  static const unsigned char* parsed = nullptr;
+  if (image != parsed) {
+    parsed = nullptr;
+    if (!ParseStrokedFont(image, Font())) return kGrInvalidFont;
+    parsed = image;
+  }
   M().font_registered = true;
   return TriplexFont;
 }

@@ -1,4 +1,4 @@
-#include "platform/render.h"
+#include "platform/pc/render.h"
 
 #include <png.h>
 
@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/cp437.h"
-#include "platform/machine.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/machine.h"
 
 extern const unsigned char kConsoleFontImage[];
 extern const unsigned long kConsoleFontImageSize;

@@ -1,7 +1,7 @@
 #include "app/main_sequence.h"
-#include "platform/runner.h"
+#include "launcher/runner.h"
 #ifdef KORVALINT_HAVE_SDL
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 #endif
 
 int main(int argc, char** argv) {

@@ -4,9 +4,8 @@
 // else; which backend (window or headless) stands behind it is not its concern.
 #pragma once
 #include <cstdint>
-#include <initializer_list>
 
-#include "platform/pstring.h"
+#include "platform/pc/pstring.h"
 
 // ---- graphics library -------------------------------------------------------
 // Driver codes returned by DetectGraph.
@@ -75,20 +74,3 @@ void Randomize();
 uint16_t Random(uint16_t n);
 char UpCase(char c);
 [[noreturn]] void Halt(int code);
-
-// ---- trace ------------------------------------------------------------------
-// One observable event for --trace and the control protocol.
-struct TraceField {
-  const char* name;
-  long num;
-  const Str* text;  // when set, the field is this text (as UTF-8); num is unused
-  bool boolean = false;
-  TraceField(const char* n, long v) : name(n), num(v), text(nullptr) {}
-  TraceField(const char* n, const Str& s) : name(n), num(0), text(&s) {}
-  static TraceField Bool(const char* n, bool v) {
-    TraceField f(n, v ? 1L : 0L);
-    f.boolean = true;
-    return f;
-  }
-};
-void TraceEvent(const char* ev, std::initializer_list<TraceField> fields = {});

@@ -1,25 +1,33 @@
-#include "platform/trace.h"
+#include "launcher/trace.h"
 
 #include <nlohmann/json.hpp>
 
-#include "platform/pc.h"
+#include "platform/pc/trace.h"
 
 namespace pc {
 namespace {
 std::FILE* g_file = nullptr;
 std::function<void(const std::string&)> g_echo;
 std::function<unsigned long long()> g_clock;
+
+void Emit(const char* ev, std::initializer_list<TraceField> fields);
+// The PC reports to us only while someone listens.
+void Connect() { SetTraceSink(g_file || g_echo ? Emit : nullptr); }
 }  // namespace
 
-void SetTraceFile(std::FILE* f) { g_file = f; }
-void SetTraceEcho(std::function<void(const std::string&)> echo) { g_echo = std::move(echo); }
+void SetTraceFile(std::FILE* f) {
+  g_file = f;
+  Connect();
+}
+void SetTraceEcho(std::function<void(const std::string&)> echo) {
+  g_echo = std::move(echo);
+  Connect();
+}
 void SetTraceClock(std::function<unsigned long long()> now) { g_clock = std::move(now); }
 bool TraceActive() { return g_file || g_echo; }
-}  // namespace pc
 
-void TraceEvent(const char* ev, std::initializer_list<TraceField> fields) {
-  using namespace pc;
-  if (!TraceActive()) return;
+namespace {
+void Emit(const char* ev, std::initializer_list<TraceField> fields) {
   nlohmann::ordered_json j;
   j["t"] = g_clock ? g_clock() : 0ULL;
   j["ev"] = ev;
@@ -38,3 +46,5 @@ void TraceEvent(const char* ev, std::initializer_list<TraceField> fields) {
   }
   if (g_echo) g_echo(line);
 }
+}  // namespace
+}  // namespace pc

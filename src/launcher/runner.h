@@ -6,33 +6,28 @@
 #include <memory>
 #include <string>
 
-#include "platform/machine.h"
-#include "platform/render.h"
+#include "platform/pc/host.h"
 
 namespace pc {
 
-struct Options {
+struct Options : ViewOptions {
   bool headless = false;
   bool control = false;
   bool has_seed = false;
   uint32_t seed = 0;
   std::string data_dir, keys_file, trace_file, screenshot_file;
   Adapter adapter = Adapter::VGA;
-  MonoTint mono = MonoTint::White;
-  bool mute = false;
-  bool integer_scale = false;
-  bool fullscreen = false;
 };
 
-// Exit codes of the runner itself.
-inline constexpr int kExitUsage = 64, kExitInterrupted = 130;
+// Exit code of the runner itself, beside kExitInterrupted.
+inline constexpr int kExitUsage = 64;
 
 // Parses argv. Returns -1 to go on, otherwise the exit code (after --help, --version or a fault).
 int ParseOptions(int argc, char** argv, Options* opts);
 std::string UsageText();
 
 // A window backend, when the program was built with one.
-using WindowFactory = std::function<std::unique_ptr<Backend>(const Options&, std::string* error)>;
+using WindowFactory = std::function<std::unique_ptr<Backend>(const ViewOptions&, std::string* error)>;
 
 // Runs `game` on the emulated PC as the options say and returns the exit code.
 int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window);

@@ -4,13 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/machine.h"
-#include "platform/runner.h"
+#include "platform/pc/host.h"
 
 namespace pc {
 
 // Null, with the reason in *error, when no window can be opened.
-std::unique_ptr<Backend> MakeSdlBackend(const Options& opts, std::string* error);
+std::unique_ptr<Backend> MakeSdlBackend(const ViewOptions& opts, std::string* error);
 
 // Where the emulated picture goes in a drawable of out_w x out_h: at 4:3,
 // centred with black bars; with `integer_scale` every emulated pixel is a

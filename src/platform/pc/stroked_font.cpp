@@ -1,4 +1,4 @@
-#include "platform/stroked_font.h"
+#include "platform/pc/stroked_font.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,17 +7,13 @@ viewers open it.
 """
 
 import io
-import os
 import shutil
 import struct
 import subprocess
-import tempfile
 
 from PIL import Image, ImageFilter, ImageOps
 
-DATA_OFFSET = 342
-WIDTH_OFFSET = 30
-HEIGHT_OFFSET = 42
+from .content_format import DATA_OFFSET, HEIGHT_OFFSET, WIDTH_OFFSET  # noqa: F401
 
 # Game pictures stand in the band between headline bar and status line.
 GAME_MAX_WIDTH = 640
@@ -206,22 +202,3 @@ def convert(source, max_width, max_height, trim_paper=True, rotate=0,
         image = trim(image)
     return to_bilevel(fit(image, max_width, max_height), **options)
 
-
-def write_file(path, data):
-    """Write through a temporary file so a failure leaves no half file."""
-    folder = os.path.dirname(os.path.abspath(path))
-    try:
-        handle, temp = tempfile.mkstemp(dir=folder, prefix=".tmp-")
-    except OSError as err:
-        raise OSError(err.errno, f"cannot write {path}: {err.strerror}")
-    try:
-        with os.fdopen(handle, "wb") as out:
-            out.write(data)
-        mask = os.umask(0)
-        os.umask(mask)
-        os.chmod(temp, 0o666 & ~mask)
-        os.replace(temp, path)
-    except BaseException:
-        if os.path.exists(temp):
-            os.unlink(temp)
-        raise

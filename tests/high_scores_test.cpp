@@ -97,6 +97,7 @@ struct GameCase {
   bool file_exists;
   std::vector<Entry> before, players, after;
 };
+void PrintTo(const GameCase& c, std::ostream* os) { *os << c.label; }
 
 class AfterAGame : public ::testing::TestWithParam<GameCase> {};
 
@@ -302,6 +303,7 @@ struct ScreenCase {
   int left, right, color;
   int y[5];
 };
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.label; }
 
 class HighScoreScreen : public ::testing::TestWithParam<ScreenCase> {};
 

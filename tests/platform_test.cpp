@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/pc/render.h"
+#include "screen_support.h"
 #include "support.h"
 
 namespace {
@@ -17,6 +18,11 @@ struct VideoCase {
   int line, byte_x;
   uint16_t offset;  // where that line's byte lives in the adapter's memory
 };
+std::string CaseName(const VideoCase& c) {
+  return std::string(test::AdapterName(c.adapter)) + "_line" + std::to_string(c.line) + "_byte" +
+         std::to_string(c.byte_x);
+}
+void PrintTo(const VideoCase& c, std::ostream* os) { *os << CaseName(c); }
 
 class VideoMemory : public ::testing::TestWithParam<VideoCase> {};
 
@@ -42,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                       VideoCase{Adapter::CGA, 0xB800, 10, 3, 80 * 5 + 3},
                       VideoCase{Adapter::CGA, 0xB800, 11, 79, 8192 + 80 * 5 + 79},
                       VideoCase{Adapter::Hercules, 0xB000, 9, 89, 8192 + 90 * 2 + 89},
-                      VideoCase{Adapter::Hercules, 0xB000, 347, 0, 3 * 8192 + 90 * 86}));
+                      VideoCase{Adapter::Hercules, 0xB000, 347, 0, 3 * 8192 + 90 * 86}),
+    [](const auto& info) { return CaseName(info.param); });
 
 TEST(VideoMemoryTest, DrawingAndStoringShareOneScreen) {
   Pc machine(Adapter::EGA);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Uncovering a whole game picture: every cell copied byte by byte into video
 // memory, per adapter layout.
 #include <benchmark/benchmark.h>

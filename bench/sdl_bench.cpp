@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window backend's costs: turning the emulated EGA screen into a presented
 // frame, and how exactly Delay(10) keeps its time. Runs on whatever display
 // SDL finds (under xvfb-run for the figures in the README; SDL_VIDEODRIVER=dummy

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Figures of the window backend under Xvfb: the time from start to the first
 # presented frame, and the CPU used while the game waits for a key.
 # Usage: bench/sdl_window_bench.sh BUILD_DIR [RUNS]

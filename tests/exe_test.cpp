@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real executable: start-up failures, exit codes, reproducible runs, screenshots.
 #include <png.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole games played in-process by a robot that watches the screen's events.
 #include <deque>
 #include <map>

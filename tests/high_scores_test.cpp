@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The high-score table, its file and its screen.
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>

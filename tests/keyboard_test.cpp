@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The waits, the yes/no question and the line input, with the keys a player
 // types ahead, the two-code keys and what each leaves in LastKey.
 #include <string>

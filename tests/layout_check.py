@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""The layout of src/: every folder includes only folders below it, and the
-game reaches the PC through its operations alone.
+# SPDX-License-Identifier: MIT
+"""The layout of src/: every folder includes only folders below it, the game
+reaches the PC through its operations alone, and every file names its licence.
 
 Usage: layout_check.py SRC_DIR
 """
@@ -49,6 +50,8 @@ def main():
                 continue
             with open(os.path.join(root, name), encoding="utf-8") as f:
                 text = f.read()
+            if not text.startswith("// SPDX-License-Identifier: MIT\n"):
+                faults.append("%s: no SPDX line at the top" % rel)
             for inc in INCLUDE.findall(text):
                 there = folder_of(os.path.dirname(inc))
                 if there is None:

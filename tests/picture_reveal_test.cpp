@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Uncovering cells: which bytes reach which screen lines in each adapter's
 // memory, the band, and the title picture's reveal.
 #include <set>

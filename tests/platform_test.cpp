@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated PC: video memory, drawing, the stroked font, keyboard and files.
 #include <sys/stat.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The question catalogue loader: which lines become questions, what is kept of
 // them, how header lines show, and the ends for too many questions or no file.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Asking a question: which question comes, which decoys stand beside its
 // answer, and what a buzz or Escape read during the offers makes of it.
 #include <algorithm>

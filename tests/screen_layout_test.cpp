@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layout every graphics screen stands on: band, double frame, headline bar
 // and the fitted font sizes, as they come out on each adapter's screen.
 #include "quiz/status_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Looking at the graphics screen the way a tester would: colour runs along a
 // row or column.
 #pragma once

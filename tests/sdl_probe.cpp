@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small program on the real window backend for the end-to-end checks and
 // benchmarks: `sdl_probe MODE [korvalint options]`.
 //   keys N       shows a coloured text screen and reads N keys (see --trace)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Plays a fixed set of seeded runs and keeps what a player or a robot could
 # observe of each (trace, exit code, standard output, final screen), so that two
 # builds can be compared byte for byte:

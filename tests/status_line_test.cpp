@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The status line: its bar on each adapter, and the pace of an offer with the
 // buzzer rules, run against the virtual clock.
 #include <string>

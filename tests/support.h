@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test scaffolding: a fresh emulated PC on the headless backend, a scratch
 // content directory, and the real executable for end-to-end runs.
 #pragma once

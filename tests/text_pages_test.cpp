@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text-mode pages: centring, the order of the pages by the players'
 // answer, and the rows and colours of the pages on the text screen.
 #include <string>

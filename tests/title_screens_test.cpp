@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two screens after graphics start: the size of the content and the
 // welcome beside the title picture, where they stand on each adapter.
 #include <filesystem>

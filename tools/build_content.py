@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Rebuild everything in content/ from its sources.
 
 Sources: the catalogue TSV beside this script, public-domain clip art from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/game.h"
 
 #include "picture/cell_reveal.h"

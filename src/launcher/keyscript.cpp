@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "launcher/keyscript.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keystroke scripts for headless runs. One item a line:
 //   @MS KEYS    KEYS go into the type-ahead buffer when the clock reaches MS
 //   @+MS KEYS   the same, MS after the previous item was delivered

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/main_sequence.h"
 #include "launcher/runner.h"
 #ifdef KORVALINT_HAVE_SDL

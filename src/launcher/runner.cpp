@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "launcher/runner.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program around the game: options, the choice of backend, the content
 // directory, the trace, and how the run ends.
 #pragma once

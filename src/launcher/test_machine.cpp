@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "launcher/test_machine.h"
 
 #include <vector>

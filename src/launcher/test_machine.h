@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one test machine: a fresh emulated PC on the headless backend for game
 // code run inside another program (the tests, the fuzzers, the content checker,
 // the benchmarks). The game's tables are as at program start, the drivers and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "launcher/trace.h"
 
 #include <nlohmann/json.hpp>

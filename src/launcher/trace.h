@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where trace events go: a file (--trace) and the robot on standard output
 // (--control). Without either, events cost nothing but a check.
 #pragma once

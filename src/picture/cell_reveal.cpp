@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picture/cell_reveal.h"
 
 #include "platform/pc/pc.h"

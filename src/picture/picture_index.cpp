@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picture/picture_index.h"
 
 #include "platform/pc/pc.h"

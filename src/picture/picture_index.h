@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture index "016": one line a picture, its file name (three
 // characters) and the answers that name it.
 #pragma once

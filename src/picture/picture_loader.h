@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The monochrome picture files: a header whose width and height sit at offsets
 // 30 and 42, then one bit a pixel from offset 342, most significant bit left.
 #pragma once

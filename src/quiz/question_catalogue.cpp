@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quiz/question_catalogue.h"
 
 #include "platform/pc/dosfile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The question catalogue "015": one question a line (category code, question
 // up to the first "?", right answer), header lines that begin with a blank.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quiz/question_draw.h"
 
 #include "platform/pc/pc.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One question: drawn without repetition within a cycle, shown in the headline
 // bar, and its answers offered on the status line until a player buzzes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quiz/status_line.h"
 
 #include "platform/pc/pc.h"

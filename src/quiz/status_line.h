@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The status line at the bottom of the graphics screen: messages at once, or
 // an answer typed letter by letter while the players' buzzer keys are polled.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scores/high_scores.h"
 
 #include <cstdint>

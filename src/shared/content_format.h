@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The content format: what the game's files may hold and where a picture file
 // keeps its parts. The game reads by these figures and the content checker
 // checks by them (the Python tools hold the same figures, tested against these).

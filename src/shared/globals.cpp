@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shared/globals.h"
 
 TScreenMetrics ScreenMetrics;

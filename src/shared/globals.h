@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's shared state: plain global tables, as the game keeps them. The
 // content tables are filled once at start-up; the per-game state is reset by
 // every game's setup; the picture state is replaced with every picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers that every part of the game uses: the keys it tests for and the
 // 16-bit screen arithmetic.
 #pragma once

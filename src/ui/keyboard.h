@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyboard input besides the buzzers. All of it leaves its key in LastKey.
 #pragma once
 #include "platform/pc/pstring.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one layout of every graphics screen: a light band framed by a double
 // line, a headline bar across the top and body text in one fitted size.
 #pragma once

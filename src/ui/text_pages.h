@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text-mode pages: the introduction with its question, the rules and the
 // distribution notice, every row centred in yellow, bright or dim.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """A robot player for `korvalint --headless --control`.
 
 It reads the game's events (headlines, status lines, polls) and answers each

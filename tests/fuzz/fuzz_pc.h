@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every fuzz target needs: the test machine, renewed for every input, and
 // a run of game code in which an ending through Halt comes back as its code.
 #pragma once

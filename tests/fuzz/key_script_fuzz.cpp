@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any text as a key script, parsed, then typed into a program that reads
 // every key until the script runs dry.
 #include "fuzz_pc.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The question catalogue: spreadsheet rows to the game's 015 file and back.
 
 A 015 file is a DOS text file in code page 437.  A line that starts with a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The content format as the game reads it: its limits, DOS text lines and
 the writing of a content file.
 

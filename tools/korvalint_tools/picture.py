@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Bilevel picture files for the game, and turning ordinary images into them.
 
 The game does not parse TIFF: it takes the width from bytes 30-31, the height

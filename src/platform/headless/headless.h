@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless machine: no window, no sound device, a virtual clock that a
 // Delay simply moves on. Its keys come from one KeySource: a key script, a
 // robot on stdin, or a test's player.

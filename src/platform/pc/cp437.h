@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437: every text inside the game is bytes of this code page. Source
 // literals are UTF-8 and become CP437 at compile time through the _cp suffix, so
 // a character the code page lacks is a compile error rather than a wrong byte.

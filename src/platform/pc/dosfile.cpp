@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/pc/dosfile.h"
 
 #include <dirent.h>
@@ -140,7 +141,7 @@ Str IOErrorReport(int dos_error, const Str& name) {
 
 void IOCheckFail(int dos_error, const Str& name) {
   WriteMessageLn(IOErrorReport(dos_error, name));
-  EndRun(HaltSignal{dos_error, true, name});
+  EndRun(HaltSignal(dos_error, name));
 }
 namespace {
 // The bytes of a memory file for its host path; null for a real path.

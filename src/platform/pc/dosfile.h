@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files of the content directory, opened by the DOS names the game uses. A
 // trailing "." means no extension; a name that differs only in letter case
 // from an existing file finds it; a name with a path in it, or one that would

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graphics library: drawing operations that write into the adapter's video
 // memory, so what the game later stores there directly shares one screen with them.
 #include <algorithm>

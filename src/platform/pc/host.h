@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated PC as its hosts see it: the program around the game, the
 // backends, the tests and the tools. They choose the adapter, the content
 // directory and the backend that shows the PC to a person (a window) or to
@@ -19,9 +20,10 @@ inline constexpr int kExitInterrupted = 130;
 // Raised by Halt and by the I/O check: unwinds to the entry point, which ends
 // the process (or, in tests and fuzzers, simply returns).
 struct HaltSignal {
+  explicit HaltSignal(int exit_code) : code(exit_code) {}
+  // An ending through the I/O check: the DOS error number and the name the game used.
+  HaltSignal(int dos_error, const Str& name) : code(dos_error), io_error(true), file(name) {}
   int code;
-  // An ending through the I/O check: `code` is the DOS error number and
-  // `file` the name the game used.
   bool io_error = false;
   Str file;
 };

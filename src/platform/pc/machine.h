@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inside the emulated PC: the state that the operations of pc.h work on. Only
 // the platform layer includes this header (and tests that look at the screen).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated PC as the game sees it: the graphics library, the text console,
 // keyboard, speaker, clock, random numbers, video memory and DOS files, under
 // the routine names the game was written against. The game talks to nothing

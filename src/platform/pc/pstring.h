@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's string: at most 255 bytes of code page 437, held inline like the
 // length-prefixed strings of the original, so no text can outgrow its buffer.
 // Positions are 1-based in At/Copy/Pos/Delete, as the game's rules count columns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns the emulated screen into pixels: the text screen through an 8 x 16
 // console font, the graphics modes at their own resolution and palette.
 #pragma once

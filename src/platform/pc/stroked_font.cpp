@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/pc/stroked_font.h"
 
 #include <algorithm>
@@ -197,7 +198,7 @@ bool ParseStrokedFont(const unsigned char* image, StrokedFont& font) {
   Ink cap = InkOf(font.glyphs[static_cast<uint8_t>('H')]);
   Ink x = InkOf(font.glyphs[static_cast<uint8_t>('x')]);
   int descent = cap.max_y;
-  for (char c : std::string("gjpqy")) descent = std::max(descent, InkOf(font.glyphs[int(c)]).max_y);
+  for (unsigned char c : std::string("gjpqy")) descent = std::max(descent, InkOf(font.glyphs[c]).max_y);
   font.baseline = cap.max_y;
   font.bottom = descent + 1;
   font.top = cap.min_y - 7;  // room for the marks over capitals

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stroked font: Hershey's Roman triplex in its .jhf text form, parsed from
 // the image built into the program, plus the code page 437 letters that German
 // texts need, composed from their base letters and marks.

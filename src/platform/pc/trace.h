@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Observable events, as the PC and the game report them for a trace or a
 // robot. Where they go is the host's choice; without a sink an event costs a check.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL2/SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC speaker: a square tone through SDL audio. The synthesis is separate
 // from the device so that its sound can be checked sample by sample.
 #pragma once

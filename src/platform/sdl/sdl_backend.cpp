@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL2/SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window backend: the emulated PC's screen in an SDL2 window, its speaker
 // through SDL audio, and the desktop's keyboard as the PC's keyboard.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sdl/sdl_keymap.h"
 
 #include "platform/pc/cp437.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a key on the desktop's keyboard means to the DOS program: the codes that
 // the BIOS would have put in its type-ahead buffer. Pure functions, so that the
 // whole table can be checked without a display.

@@ -4,7 +4,6 @@
 #include <initializer_list>
 
 #include "platform/pc/pc.h"
-#include "shared/globals.h"
 #include "ui/keyboard.h"
 
 namespace {

@@ -253,6 +253,24 @@ TEST(FileTest, MissingFileEndsWithReportAndCodeTwo) {
   EXPECT_NE(machine.TextRow(0).find("nicht gefunden"), std::string::npos);
 }
 
+TEST(BackendTest, TheBackendDecidesWhereAMessageGoes) {
+  std::FILE* messages = std::tmpfile();
+  ASSERT_NE(messages, nullptr);
+  pc::HeadlessBackend backend(nullptr, messages);
+  pc::ResetMachine(Adapter::VGA, &backend);
+  WriteMessageLn("Zu viele Bilder!"_cp);
+  std::rewind(messages);
+  char line[64] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, messages), nullptr);
+  EXPECT_STREQ(line, "Zu viele Bilder!\n");
+  std::fclose(messages);
+  // Also on the text screen, as the program wrote it there.
+  std::string row;
+  for (const auto& c : pc::M().text[0]) row += static_cast<char>(c.ch);
+  EXPECT_EQ(row.rfind("Zu viele Bilder!", 0), 0u);
+  pc::ResetMachine(Adapter::VGA, nullptr);
+}
+
 TEST(FileTest, AnIOEndingCarriesItsErrorAndFileName) {
   test::TempDir dir;
   Pc machine(Adapter::VGA, dir.path());

@@ -256,4 +256,20 @@ TEST(AskQuestionTest, AnEmptyCatalogueStopsTheGame) {
   EXPECT_TRUE(machine.ScriptDone());  // the players saw it and pressed a key
 }
 
+// A test or fuzz input that runs after a question starts from nothing of it.
+TEST(AskQuestionTest, ResetGlobalsForgetsTheQuestionInPlay) {
+  Pc machine(Adapter::EGA, ".", "@2000 y\n", 3);
+  machine.EnterGraphics();
+  LoadCatalogue({"TIE Beine einer Spinne? Acht", "TIE Junges Pferd? Fohlen"});
+  Ask(machine);
+  ASSERT_FALSE(CurrentQuestion.Empty());
+  ASSERT_NE(RightAnswerSlot, 0);
+  ResetGlobals();
+  EXPECT_TRUE(CurrentQuestion.Empty());
+  for (const Str& a : AnswerList) EXPECT_TRUE(a.Empty());
+  EXPECT_EQ(RightAnswerSlot, 0);
+  EXPECT_EQ(CategoryFirst, 0);
+  EXPECT_EQ(CategoryEnd, 0);
+}
+
 }  // namespace

@@ -3,12 +3,12 @@
 
 #include "platform/pc/dosfile.h"
 #include "platform/pc/pc.h"
+#include "shared/content_format.h"
 #include "shared/globals.h"
 #include "ui/keyboard.h"
 #include "ui/text_pages.h"
 
 namespace {
-constexpr int kStoredLength = kQuestionChars;
 constexpr int kBrightHeaderLength = 55;  // longer header lines show bright
 }  // namespace
 
@@ -26,7 +26,7 @@ int16_t LoadQuestions() {
     if (line.Empty()) continue;
     if (line.At(1) != ' ') {
       ++count;
-      if (count <= max_frag) QuestionTable[count] = Copy(line, 1, kStoredLength);
+      if (count <= max_frag) QuestionTable[count] = Copy(line, 1, kQuestionChars);
     } else {
       if (line.Length() > kBrightHeaderLength)
         HighVideo();

@@ -15,15 +15,10 @@
 namespace check {
 namespace {
 
-// What the game can hold and show, beyond the content format's own figures.
-constexpr int kMaxQuestions = max_frag, kMaxPictures = max_bild;
-constexpr int kStoredLength = kQuestionChars;
+// What the game can show, beyond the content format's own figures.
 constexpr int kMaxCentred = 81;       // longer header lines have no place to start
 constexpr int kHeadlineChars = 50;    // beyond this the headline font gets hard to read
 constexpr int kMinCategory = 4;       // the right answer and three decoys
-constexpr int kMaxGuess = kGuessChars;
-constexpr int kMaxLine = kLineChars;
-constexpr int kHeaderBytes = kPictureHeaderBytes, kDataOffset = kPictureDataOffset;
 constexpr int kTitleMaxRows = 340;    // taller title pictures leave no margin to the frame
 
 struct Mode {
@@ -213,9 +208,9 @@ void CheckCatalogue(Report& r) {
     int n = static_cast<int>(i + 1);
     if (s.Empty()) continue;
     if (s.At(1) != ' ') ++count;
-    if (count == kMaxQuestions + 1 && s.At(1) != ' ')
-      r.Error(path, n, "question " + Num(kMaxQuestions + 1) + ": the game holds at most " +
-                           Num(kMaxQuestions) + " and refuses the catalogue");
+    if (count == max_frag + 1 && s.At(1) != ' ')
+      r.Error(path, n, "question " + Num(max_frag + 1) + ": the game holds at most " +
+                           Num(max_frag) + " and refuses the catalogue");
     if (HasLoneLineFeed(s)) {
       r.Error(path, n, kLoneLineFeed);
       continue;
@@ -226,7 +221,7 @@ void CheckCatalogue(Report& r) {
                                Num(kMaxCentred) + " cannot be centred on the loading screen");
       continue;
     }
-    Str stored = Copy(s, 1, kStoredLength);
+    Str stored = Copy(s, 1, kQuestionChars);
     Question q{n, Copy(s, 1, 3), Str(), Str()};
     int mark = Pos('?', s);
     if (mark == 0) {
@@ -245,13 +240,13 @@ void CheckCatalogue(Report& r) {
       if (mark < s.Length() && s.At(mark + 1) != ' ')
         r.Warning(path, n, Quote(Copy(s, mark + 1, 1)) +
                                " right after the '?' is taken as the separator and never shown");
-      if (s.Length() == kMaxLine)
+      if (s.Length() == kLineChars)
         r.Warning(path, n, "line of 255 characters or more: the game reads only the first 255");
       if (full_answer.Empty())
         r.Error(path, n, "empty answer");
-      else if (s.Length() > kStoredLength)
+      else if (s.Length() > kQuestionChars)
         r.Error(path, n, "line has " + Num(s.Length()) + " characters: the game keeps " +
-                             Num(kStoredLength) + ", so the answer " + Quote(full_answer) +
+                             Num(kQuestionChars) + ", so the answer " + Quote(full_answer) +
                              (q.answer.Empty() ? " is lost" : " becomes " + Quote(q.answer)));
       if (q.answer.Length() > kTypedChars)
         r.Warning(path, n, "answer has " + Num(q.answer.Length()) +
@@ -265,7 +260,7 @@ void CheckCatalogue(Report& r) {
         r.Warning(path, n, "repeats the question of line " + Num(it->second) +
                                ": a game may ask it twice");
     }
-    if (count <= kMaxQuestions) qs.push_back(q);
+    if (count <= max_frag) qs.push_back(q);
   }
   if (count == 0) r.Error(path, 0, "no questions: a game needs at least one");
   CheckCategories(qs, path, r);
@@ -306,7 +301,7 @@ char Untypeable(const Str& answer) {
   return 0;
 }
 
-bool Typeable(const Str& a) { return !a.Empty() && a.Length() <= kMaxGuess && !Untypeable(a); }
+bool Typeable(const Str& a) { return !a.Empty() && a.Length() <= kGuessChars && !Untypeable(a); }
 
 void CheckAnswers(Picture& p, const std::string& path, Report& r) {
   bool any_typeable = false;
@@ -316,9 +311,9 @@ void CheckAnswers(Picture& p, const std::string& path, Report& r) {
                             "it accepts every guess");
       continue;
     }
-    if (a.Length() > kMaxGuess)
+    if (a.Length() > kGuessChars)
       r.Warning(path, p.line, "answer " + Quote(a) + " has " + Num(a.Length()) +
-                                  " characters: a guess holds at most " + Num(kMaxGuess) +
+                                  " characters: a guess holds at most " + Num(kGuessChars) +
                                   ", so it can never be typed");
     else if (char c = Untypeable(a))
       r.Warning(path, p.line, "answer " + Quote(a) + " holds " + Quote(Str::Char(c)) +
@@ -374,8 +369,8 @@ std::vector<Picture> CheckIndex(Report& r) {
   for (std::size_t i = 0; i < file.lines.size(); ++i) {
     const Str& s = file.lines[i];
     int n = static_cast<int>(i + 1);
-    if (n == kMaxPictures + 1)
-      r.Error(path, n, "picture " + Num(n) + ": the game holds at most " + Num(kMaxPictures) +
+    if (n == max_bild + 1)
+      r.Error(path, n, "picture " + Num(n) + ": the game holds at most " + Num(max_bild) +
                            " and refuses the index (" + Num(static_cast<long>(file.lines.size())) +
                            " lines)");
     if (HasLoneLineFeed(s)) {
@@ -394,7 +389,7 @@ std::vector<Picture> CheckIndex(Report& r) {
     else if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80)
       r.Error(path, n, "name is not three characters: the game takes " + Quote(p.name) + " and drops " +
                            Quote(Copy(s, 4, 1)) + " as the separator");
-    if (s.Length() == kMaxLine)
+    if (s.Length() == kLineChars)
       r.Warning(path, n, "line of 255 characters or more: the game reads only the first 255");
     auto same = std::find_if(pics.begin(), pics.end(), [&](const Picture& o) { return o.name == p.name; });
     std::string picture_path;
@@ -489,14 +484,14 @@ void CheckPicture(const Str& name, const std::string& path, bool title, Report& 
   ByteFile file;
   ResetBytes(file, name);
   long size = file.size;
-  if (size < kHeaderBytes) {
+  if (size < kPictureHeaderBytes) {
     CloseBytes(file);
-    r.Error(path, 0, Num(size) + " bytes: shorter than the " + Num(kHeaderBytes) +
+    r.Error(path, 0, Num(size) + " bytes: shorter than the " + Num(kPictureHeaderBytes) +
                          "-byte header, the game stops with a read error");
     return;
   }
-  uint8_t header[kHeaderBytes];
-  ReadBytes(file, header, kHeaderBytes);
+  uint8_t header[kPictureHeaderBytes];
+  ReadBytes(file, header, kPictureHeaderBytes);
   CloseBytes(file);
   auto width = static_cast<int16_t>(header[kPictureWidthOffset + 1] << 8 | header[kPictureWidthOffset]);
   auto height = static_cast<int16_t>(header[kPictureHeightOffset + 1] << 8 | header[kPictureHeightOffset]);
@@ -515,7 +510,7 @@ void CheckPicture(const Str& name, const std::string& path, bool title, Report& 
                      "and they no longer fit its screen");
     return;
   }
-  long data = std::max(0L, size - kDataOffset);
+  long data = std::max(0L, size - kPictureDataOffset);
   long rows = data / width_bytes, partial = data % width_bytes;
   if (rows < height)
     r.Error(path, 0, "holds " + Num(rows) + " rows of pixels, its header says " + Num(height) +

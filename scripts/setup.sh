@@ -10,6 +10,8 @@ BUILD_PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-d
   nlohmann-json3-dev hershey-fonts-data console-setup-linux libgtest-dev libbenchmark-dev"
 TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick sox python3-pil libtiff-tools librsvg2-bin clang
   libclang-rt-14-dev"
+# scripts/make-deb.sh: dpkg-shlibdeps and the build flags, `file` for CPack, Pillow for the icon.
+PACKAGE_PACKAGES="dpkg-dev file python3-pil"
 
 install_packages() {
   local missing=()

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "launcher/runner.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -32,6 +34,31 @@ bool ParseNumber(const char* s, uint32_t* out) {
   return true;
 }
 
+bool IsDir(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The name the game opens its high-score table by.
+constexpr const char* kHighScoreName = "KORVLINT.HSC";
+
+// A content directory's name as one plain directory name: the table of
+// content/general lives in .../korvalint/general/.
+std::string TableDirName(const std::string& content_dir) {
+  char* real = ::realpath(content_dir.c_str(), nullptr);
+  std::string p = real ? real : content_dir;
+  std::free(real);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  auto slash = p.rfind('/');
+  std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
+  for (char& c : base)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+          c == '_' || c == '.'))
+      c = '_';
+  if (base.empty() || base.find_first_not_of('.') == std::string::npos) base = "content";
+  return base;
+}
+
 std::string ExeDir() {
   char buf[4096];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -51,6 +78,7 @@ std::string UsageText() {
       "Options:\n"
       "  --data DIR          content directory (default: the current directory when it\n"
       "                      holds 015 or 016, else the bundled content)\n"
+      "  --scores FILE       keep the high scores in FILE (see below)\n"
       "  --adapter KIND      graphics adapter: vga (default, played as EGA 640x350),\n"
       "                      ega, cga, hercules, or none (no graphics: the game says so)\n"
       "  --mono TINT         Hercules screen colour: white (default), amber, green\n"
@@ -64,6 +92,13 @@ std::string UsageText() {
       "  --trace FILE        write every observable event as a JSON line to FILE\n"
       "  --screenshot FILE   write a PNG of the screen when the program ends\n"
       "  --help, --version\n"
+      "\n"
+      "High scores: a content directory named by --data, or the current directory,\n"
+      "keeps its table in its own KORVLINT.HSC, shared by all who play there. The\n"
+      "bundled content keeps each player's table in their own data directory:\n"
+      "$XDG_DATA_HOME/korvalint/NAME/KORVLINT.HSC (default ~/.local/share/...),\n"
+      "NAME being the content directory's name, made at the first save.\n"
+      "--scores FILE names any other file.\n"
       "\n"
       "Exit codes: 0 normal end; 1 start-up failure (graphics, font, too many pictures\n"
       "or questions); 2 a picture without an index line, or a missing file; other\n"
@@ -109,6 +144,13 @@ int ParseOptions(int argc, char** argv, Options* o) {
     } else if (a == "--data") {
       if (!(v = need(i))) return kExitUsage;
       o->data_dir = v;
+    } else if (a == "--scores") {
+      if (!(v = need(i))) return kExitUsage;
+      if (!*v) {
+        std::fprintf(stderr, "korvalint: --scores needs a file name\n");
+        return kExitUsage;
+      }
+      o->scores_file = v;
     } else if (a == "--keys") {
       if (!(v = need(i))) return kExitUsage;
       o->keys_file = v;
@@ -156,25 +198,68 @@ int ParseOptions(int argc, char** argv, Options* o) {
   return -1;
 }
 
-std::string FindContentDir(const std::string& requested) {
+std::string FindContentDir(const std::string& requested, bool* bundled) {
+  if (bundled) *bundled = false;
   if (!requested.empty()) return requested;
   if (Exists("015") || Exists("016")) return ".";
   for (const std::string& d : {ExeDir() + "/../share/korvalint/content",
                                std::string(KORVALINT_INSTALLED_CONTENT),
                                std::string(KORVALINT_SOURCE_CONTENT)}) {
-    if (Exists(d + "/015") || Exists(d + "/016")) return d;
+    if (d.empty()) continue;
+    if (Exists(d + "/015") || Exists(d + "/016")) {
+      if (bundled) *bundled = true;
+      return d;
+    }
   }
   return ".";
 }
 
+std::string PlayerDataDir() {
+  // Relative values are to be ignored, as the XDG base directory rules say.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/korvalint";
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
+    home = h;
+  } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
+    home = pw->pw_dir;
+  }
+  if (home.empty()) return "";
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  return home + "/.local/share/korvalint";
+}
+
+std::string ScoresFile(const Options& opts, const std::string& content_dir, bool bundled) {
+  if (!opts.scores_file.empty()) return opts.scores_file;
+  if (!bundled) return "";
+  std::string dir = PlayerDataDir();
+  if (dir.empty()) return "";
+  return dir + "/" + TableDirName(content_dir) + "/" + kHighScoreName;
+}
+
 int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window) {
-  std::string dir = FindContentDir(opts.data_dir);
+  bool bundled = false;
+  std::string dir = FindContentDir(opts.data_dir, &bundled);
   struct stat st;
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     std::fprintf(stderr, "korvalint: content directory %s not found\n", dir.c_str());
     return kExitUsage;
   }
   SetContentDir(dir);
+  std::string scores = ScoresFile(opts, dir, bundled);
+  if (!opts.scores_file.empty()) {
+    // The game goes on: it plays as with a table that cannot be saved.
+    std::string parent = scores.find('/') == std::string::npos ? "." : scores.substr(0, scores.rfind('/') + 1);
+    if (IsDir(scores))
+      std::fprintf(stderr, "korvalint: --scores %s is a directory; high scores will not be saved\n",
+                   scores.c_str());
+    else if (!IsDir(parent))
+      std::fprintf(stderr,
+                   "korvalint: --scores %s: directory %s does not exist; high scores will not be saved\n",
+                   scores.c_str(), parent.c_str());
+  } else if (bundled && scores.empty()) {
+    std::fprintf(stderr, "korvalint: no home directory; high scores are kept in %s\n", dir.c_str());
+  }
 
   uint32_t seed = opts.has_seed ? opts.seed
                                 : static_cast<uint32_t>(std::chrono::system_clock::now()
@@ -231,6 +316,8 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
       std::fflush(stdout);
     });
 
+  // The player's own directory is made by the first save; a file the player named is not.
+  if (!scores.empty()) MapDosName(kHighScoreName, scores, opts.scores_file.empty());
   int code = 0;
   try {
     game();
@@ -245,6 +332,7 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
   SetTraceClock(nullptr);
   if (trace) std::fclose(trace);
   ResetMachine(opts.adapter, nullptr);
+  MapDosName(kHighScoreName, "");
   backend.reset();
   return code;
 }

@@ -20,7 +20,7 @@ robot() {  # name, robot options...
     --record "$out/$name.keys" "$@" >"$out/$name.out" 2>&1
   echo $? >"$out/$name.code"
   set -e
-  cmp -s "$tmp/data/KORVLINT.HSC" /dev/null || cp "$tmp/data/KORVLINT.HSC" "$out/$name.hsc" 2>/dev/null || true
+  if [ -f "$tmp/data/KORVLINT.HSC" ]; then cp "$tmp/data/KORVLINT.HSC" "$out/$name.hsc"; fi
 }
 replay() {  # name, keys file, game options...
   local name="$1" keys="$2"; shift 2

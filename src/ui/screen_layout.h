@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The one layout of every graphics screen: a light band framed by a double
-// line, a headline bar across the top and body text in one fitted size.
+// line, a headline bar across the top, a status bar at the bottom and body
+// text in one fitted size.
 #pragma once
 #include "platform/pc/pstring.h"
 

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
+#include <utility>
 
 #include "launcher/keyscript.h"
 #include "launcher/trace.h"
@@ -32,6 +34,25 @@ bool ParseNumber(const char* s, uint32_t* out) {
   if (!*s || *end || errno || v > 0xFFFFFFFFULL || s[0] == '-') return false;
   *out = static_cast<uint32_t>(v);
   return true;
+}
+
+// One of an option's named values; otherwise says which ones there are.
+template <typename T>
+bool Choose(const std::string& option, const std::string& value,
+            std::initializer_list<std::pair<const char*, T>> choices, T* out) {
+  std::string names;
+  std::size_t i = 0;
+  for (const auto& [name, choice] : choices) {
+    if (value == name) {
+      *out = choice;
+      return true;
+    }
+    names += i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ";
+    names += name;
+    ++i;
+  }
+  std::fprintf(stderr, "korvalint: %s is %s\n", option.c_str(), names.c_str());
+  return false;
 }
 
 bool IsDir(const std::string& p) {
@@ -82,16 +103,29 @@ std::string UsageText() {
       "  --adapter KIND      graphics adapter: vga (default, played as EGA 640x350),\n"
       "                      ega, cga, hercules, or none (no graphics: the game says so)\n"
       "  --mono TINT         Hercules screen colour: white (default), amber, green\n"
-      "  --integer-scale     scale the window's picture by whole numbers only\n"
+      "  --scale MODE        how the window enlarges the picture, always at 4:3:\n"
+      "                      sharp (default: whole-number enlargement, the rest\n"
+      "                      smoothed), nearest (nearest pixel), integer (a\n"
+      "                      whole-number height, the width to 4:3)\n"
+      "  --integer-scale     the same as --scale integer\n"
       "  --fullscreen        start in full screen (Alt+Enter toggles)\n"
       "  --mute              no sound\n"
       "  --seed N            start the random numbers from N instead of the clock\n"
       "  --headless          no window and no sound; a virtual clock runs the game\n"
       "  --keys FILE         headless: keystroke script (see the README)\n"
       "  --control           headless: a robot player on stdin/stdout (JSON lines)\n"
+      "  --max-time S        headless: stop with 130 after S seconds of virtual time\n"
+      "                      (default 86400, a day)\n"
       "  --trace FILE        write every observable event as a JSON line to FILE\n"
       "  --screenshot FILE   write a PNG of the screen when the program ends\n"
       "  --help, --version\n"
+      "\n"
+      "Keys:\n"
+      "  Y, N, +             the buzzers of players 1, 2 and 3 while an answer is typed\n"
+      "                      out (+ also on the keypad)\n"
+      "  Escape              stop the game (it asks whether to end)\n"
+      "  F12                 window: save a PNG of the screen in the current directory\n"
+      "  Alt+Enter           window: full screen on or off\n"
       "\n"
       "High scores: a content directory named by --data, or the current directory,\n"
       "keeps its table in its own KORVLINT.HSC, shared by all who play there. The\n"
@@ -104,7 +138,7 @@ std::string UsageText() {
       "or questions); 2 a picture without an index line, or a missing file; other\n"
       "DOS error numbers for failed file operations (5 access denied, 100 read error,\n"
       "101 write error); 64 bad options or key script; 130 interrupted (window\n"
-      "closed, Ctrl-C, key script or robot ran out).\n";
+      "closed, Ctrl-C, key script or robot ran out, --max-time reached).\n";
 }
 
 int ParseOptions(int argc, char** argv, Options* o) {
@@ -131,7 +165,11 @@ int ParseOptions(int argc, char** argv, Options* o) {
     } else if (a == "--mute") {
       o->mute = true;
     } else if (a == "--integer-scale") {
-      o->integer_scale = true;
+      o->scale = ScaleMode::Integer;
+    } else if (a == "--scale") {
+      if (!(v = need(i)) || !Choose(a, v, {{"sharp", ScaleMode::Sharp}, {"nearest", ScaleMode::Nearest},
+                                          {"integer", ScaleMode::Integer}}, &o->scale))
+        return kExitUsage;
     } else if (a == "--fullscreen") {
       o->fullscreen = true;
     } else if (a == "--seed") {
@@ -141,6 +179,12 @@ int ParseOptions(int argc, char** argv, Options* o) {
         return kExitUsage;
       }
       o->has_seed = true;
+    } else if (a == "--max-time") {
+      if (!(v = need(i))) return kExitUsage;
+      if (!ParseNumber(v, &o->max_time_s) || o->max_time_s == 0) {
+        std::fprintf(stderr, "korvalint: --max-time wants a number of seconds from 1 to 4294967295\n");
+        return kExitUsage;
+      }
     } else if (a == "--data") {
       if (!(v = need(i))) return kExitUsage;
       o->data_dir = v;
@@ -161,27 +205,14 @@ int ParseOptions(int argc, char** argv, Options* o) {
       if (!(v = need(i))) return kExitUsage;
       o->screenshot_file = v;
     } else if (a == "--adapter") {
-      if (!(v = need(i))) return kExitUsage;
-      std::string k = v;
-      if (k == "vga") o->adapter = Adapter::VGA;
-      else if (k == "ega") o->adapter = Adapter::EGA;
-      else if (k == "cga") o->adapter = Adapter::CGA;
-      else if (k == "hercules") o->adapter = Adapter::Hercules;
-      else if (k == "none") o->adapter = Adapter::None;
-      else {
-        std::fprintf(stderr, "korvalint: --adapter is vga, ega, cga, hercules or none\n");
+      if (!(v = need(i)) ||
+          !Choose(a, v, {{"vga", Adapter::VGA}, {"ega", Adapter::EGA}, {"cga", Adapter::CGA},
+                         {"hercules", Adapter::Hercules}, {"none", Adapter::None}}, &o->adapter))
         return kExitUsage;
-      }
     } else if (a == "--mono") {
-      if (!(v = need(i))) return kExitUsage;
-      std::string k = v;
-      if (k == "white") o->mono = MonoTint::White;
-      else if (k == "amber") o->mono = MonoTint::Amber;
-      else if (k == "green") o->mono = MonoTint::Green;
-      else {
-        std::fprintf(stderr, "korvalint: --mono is white, amber or green\n");
+      if (!(v = need(i)) || !Choose(a, v, {{"white", MonoTint::White}, {"amber", MonoTint::Amber},
+                                          {"green", MonoTint::Green}}, &o->mono))
         return kExitUsage;
-      }
     } else {
       std::fprintf(stderr, "korvalint: unknown option %s (see --help)\n", a.c_str());
       return kExitUsage;
@@ -266,7 +297,8 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
                                                             .time_since_epoch()
                                                             .count());
   std::unique_ptr<Backend> backend;
-  if (opts.headless || !window) {
+  bool headless = opts.headless || !window;
+  if (headless) {
     if (!opts.headless) std::fprintf(stderr, "korvalint: built without a window; running headless\n");
     std::unique_ptr<KeySource> keys;
     if (!opts.keys_file.empty()) {
@@ -287,7 +319,9 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
     }
     if (opts.control) keys = std::make_unique<ControlKeys>(stdin, stdout);
     // The robot reads standard output: messages go beside it.
-    backend = std::make_unique<HeadlessBackend>(std::move(keys), opts.control ? stderr : stdout);
+    auto h = std::make_unique<HeadlessBackend>(std::move(keys), opts.control ? stderr : stdout);
+    h->SetTimeLimit(uint64_t{opts.max_time_s} * 1000);
+    backend = std::move(h);
   } else {
     std::string error;
     backend = window(opts, &error);
@@ -304,10 +338,15 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
       std::fprintf(stderr, "korvalint: cannot write trace %s\n", opts.trace_file.c_str());
       return kExitUsage;
     }
+    // Lines are short: each one leaves in a single write.
+    std::setvbuf(trace, nullptr, _IOFBF, 1 << 16);
   }
   Backend* b = backend.get();
   ResetMachine(opts.adapter, b, seed);
-  SetTraceFile(trace);
+  // In a window people and programs follow the trace as the game is played;
+  // a headless game runs faster than anyone can follow, and flushing every
+  // line would slow it.
+  SetTraceFile(trace, !headless);
   SetTraceClock([b] { return static_cast<unsigned long long>(b->Now()); });
   if (opts.control)
     SetTraceEcho([](const std::string& line) {

@@ -18,6 +18,7 @@ struct Options : ViewOptions {
   uint32_t seed = 0;
   std::string data_dir, keys_file, trace_file, screenshot_file, scores_file;
   Adapter adapter = Adapter::VGA;
+  uint32_t max_time_s = 24 * 60 * 60;  // headless: virtual seconds before the run is stopped
 };
 
 // Exit code of the runner itself, beside kExitInterrupted.

@@ -8,6 +8,7 @@
 namespace pc {
 namespace {
 std::FILE* g_file = nullptr;
+bool g_flush_lines = false;
 std::function<void(const std::string&)> g_echo;
 std::function<unsigned long long()> g_clock;
 
@@ -16,8 +17,9 @@ void Emit(const char* ev, std::initializer_list<TraceField> fields);
 void Connect() { SetTraceSink(g_file || g_echo ? Emit : nullptr); }
 }  // namespace
 
-void SetTraceFile(std::FILE* f) {
+void SetTraceFile(std::FILE* f, bool flush_lines) {
   g_file = f;
+  g_flush_lines = flush_lines;
   Connect();
 }
 void SetTraceEcho(std::function<void(const std::string&)> echo) {
@@ -42,8 +44,11 @@ void Emit(const char* ev, std::initializer_list<TraceField> fields) {
   }
   std::string line = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (g_file) {
-    std::fputs(line.c_str(), g_file);
-    std::fputc('\n', g_file);
+    // One write of the whole line, so a reader never sees half of one.
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), g_file);
+    if (g_flush_lines) std::fflush(g_file);
+    line.pop_back();
   }
   if (g_echo) g_echo(line);
 }

@@ -2,6 +2,7 @@
 #include "platform/headless/headless.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
@@ -103,11 +104,22 @@ void ControlKeys::Poll(uint64_t& now, bool blocking) {
   PushCodes(codes.data(), static_cast<int>(codes.size()));
 }
 
+void HeadlessBackend::StopAtTimeLimit() {
+  now_ = limit_ms_;
+  std::fprintf(stderr,
+               "korvalint: stopped after %llu s of virtual time (--max-time): the game went on "
+               "without a key it could use; a plain key script line waits for ReadKey, while "
+               "buzzers during an offer need a timed line (@MS or @+MS)\n",
+               static_cast<unsigned long long>(limit_ms_ / 1000));
+  throw HaltSignal{kExitInterrupted};
+}
+
 void HeadlessBackend::Wait(uint32_t ms) {
   if (keys_)
     keys_->Pass(now_, now_ + ms);
   else
     now_ += ms;
+  if (now_ >= limit_ms_) StopAtTimeLimit();
 }
 
 void HeadlessBackend::PollInput(bool blocking) {

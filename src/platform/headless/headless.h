@@ -88,6 +88,10 @@ class HeadlessBackend : public Backend {
   explicit HeadlessBackend(std::unique_ptr<KeySource> keys = nullptr, std::FILE* messages = stdout)
       : keys_(std::move(keys)), messages_(messages) {}
 
+  // The virtual time at which the run is stopped with 130: without a player
+  // at the keyboard the game may go on offering answers for ever.
+  void SetTimeLimit(uint64_t ms) { limit_ms_ = ms; }
+
   uint64_t Now() override { return now_; }
   void Wait(uint32_t ms) override;
   void PollInput(bool blocking) override;
@@ -95,7 +99,10 @@ class HeadlessBackend : public Backend {
   KeySource* keys() { return keys_.get(); }
 
  private:
+  [[noreturn]] void StopAtTimeLimit();
+
   uint64_t now_ = 0;
+  uint64_t limit_ms_ = UINT64_MAX;
   std::unique_ptr<KeySource> keys_;
   std::FILE* messages_;
 };

@@ -43,6 +43,10 @@ class Backend {
   virtual void ScreenChanged() {}
   // Starts a square tone (hz > 0) or stops it (0).
   virtual void Tone(uint16_t hz) { (void)hz; }
+  // The console's bell (character 7): the BIOS beep, 896 Hz for half a
+  // second. It sounds on its own while the program goes on, so a message
+  // written with bells is on the screen while they ring.
+  virtual void Bell() {}
   // A program end with a message the player must be able to read.
   virtual void FatalEnd() {}
   // A line of a fatal message (UTF-8, with its line end), for whoever reads
@@ -63,10 +67,15 @@ void PushCodes(const uint8_t* codes, int n);
 
 // How a person sees and hears the PC.
 enum class MonoTint { White, Amber, Green };
+// How the window enlarges the PC's picture to its 4:3 place: sharp (each
+// pixel by the largest whole number that fits, the small rest smoothed),
+// nearest (plain nearest-pixel sampling) or integer (a whole-number vertical
+// scale, the width to 4:3).
+enum class ScaleMode { Sharp, Nearest, Integer };
 struct ViewOptions {
   MonoTint mono = MonoTint::White;
   bool mute = false;
-  bool integer_scale = false;
+  ScaleMode scale = ScaleMode::Sharp;
   bool fullscreen = false;
 };
 

@@ -18,45 +18,39 @@
 #include "platform/pc/render.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keymap.h"
+#include "platform/sdl/sdl_window_state.h"
 
 namespace pc {
 
-Placement PlaceScreen(int src_w, int src_h, int out_w, int out_h, bool integer_scale) {
+namespace {
+// The 4:3 width of a picture h pixels high, rounded.
+int FourThirdsWidth(int h) { return static_cast<int>((static_cast<long>(h) * 8 + 3) / 6); }
+}  // namespace
+
+Placement PlaceScreen(int src_w, int src_h, int out_w, int out_h, ScaleMode mode) {
   Placement p;
   if (src_w <= 0 || src_h <= 0 || out_w <= 0 || out_h <= 0) return p;
-  if (integer_scale && src_w <= out_w && src_h <= out_h) {
-    // The largest whole-number scales whose shape stays near 4:3; with none
-    // near enough, the ones nearest to it.
-    constexpr double kTolerance = 0.15;
-    int best_sx = 1, best_sy = 1;
-    double best_error = 1e9;
-    long best_area = 0;
-    bool best_near = false;
-    for (int sx = 1; sx * src_w <= out_w; ++sx) {
-      for (int sy = 1; sy * src_h <= out_h; ++sy) {
-        double error = std::fabs(std::log((4.0 * sy * src_h) / (3.0 * sx * src_w)));
-        long area = static_cast<long>(sx) * src_w * sy * src_h;
-        bool near = error <= kTolerance;
-        bool closer = error < best_error - 1e-9 ||
-                      (error < best_error + 1e-9 && area > best_area);
-        bool better = near ? (!best_near || area > best_area) : (!best_near && closer);
-        if (better) {
-          best_sx = sx, best_sy = sy, best_error = error, best_area = area, best_near = near;
-        }
-      }
-    }
-    p.w = best_sx * src_w;
-    p.h = best_sy * src_h;
+  int rows = mode == ScaleMode::Integer ? out_h / src_h : 0;
+  while (rows > 0 && FourThirdsWidth(rows * src_h) > out_w) --rows;
+  if (rows > 0) {
+    p.h = rows * src_h;
+    p.w = FourThirdsWidth(p.h);
   } else if (static_cast<long>(out_w) * 3 > static_cast<long>(out_h) * 4) {
+    // Too small a drawable for one whole row each: fitted like the others.
     p.h = out_h;
-    p.w = out_h * 4 / 3;
+    p.w = std::min(out_w, FourThirdsWidth(out_h));
   } else {
     p.w = out_w;
-    p.h = out_w * 3 / 4;
+    p.h = std::min(out_h, static_cast<int>((static_cast<long>(out_w) * 6 + 4) / 8));
   }
   p.x = (out_w - p.w) / 2;
   p.y = (out_h - p.h) / 2;
   return p;
+}
+
+Size SharpPrescale(int src_w, int src_h, const Placement& placed) {
+  if (src_w <= 0 || src_h <= 0 || placed.w <= 0 || placed.h <= 0) return {};
+  return {src_w * std::max(1, placed.w / src_w), src_h * std::max(1, placed.h / src_h)};
 }
 
 void SetRendererHints() {
@@ -65,12 +59,13 @@ void SetRendererHints() {
   // SDL_RENDER_DRIVER still wins over these.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // each texture sets its own
 }
 
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+SdlObserver* g_observer = nullptr;
 void OnInterrupt(int) { g_interrupted = true; }
 
 constexpr const char* kTitle = "KORVA LINT";
@@ -81,6 +76,9 @@ constexpr uint64_t kRepeatPeriodNs = 1000000000ull * 10 / 109;
 // The longest sleep: Ctrl-C in the terminal is seen within this.
 constexpr uint64_t kMaxSleepNs = 50 * kMs;
 constexpr uint64_t kTitleNoticeNs = 4000 * kMs;
+// Polls in a row without a Delay or a blocking read that count as spinning;
+// an offer makes at most 50.
+constexpr int kSpinPolls = 5000;
 
 class SdlBackend : public Backend {
  public:
@@ -92,7 +90,9 @@ class SdlBackend : public Backend {
   void Wait(uint32_t ms) override;
   void PollInput(bool blocking) override;
   void ScreenChanged() override { screen_dirty_ = true; }
-  void Tone(uint16_t hz) override { speaker_.SetTone(hz, MonotonicNs()); }
+  // A tone the program starts waits for the bells still ringing.
+  void Tone(uint16_t hz) override { speaker_.SetTone(hz, std::max(MonotonicNs(), bell_end_ns_)); }
+  void Bell() override;
   void FatalEnd() override;
 
  private:
@@ -114,6 +114,8 @@ class SdlBackend : public Backend {
   void Present();
   void SaveScreenshotFile();
   void ToggleFullscreen();
+  void NoteWindowPlace();
+  SDL_Texture* SharpTexture(const Placement& p);
 
   ViewOptions opts_;
   uint64_t start_ns_ = MonotonicNs();
@@ -121,6 +123,9 @@ class SdlBackend : public Backend {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texture_w_ = 0, texture_h_ = 0;
+  SDL_Texture* sharp_ = nullptr;  // the whole-number enlargement of sharp scaling
+  Size sharp_size_;
+  bool sharp_failed_ = false;
   Image image_;
   Speaker speaker_;
   uint64_t frame_ns_ = 1000000000ull / 60;
@@ -131,6 +136,8 @@ class SdlBackend : public Backend {
   bool quit_ = false;
   int idle_polls_ = 0;
   uint64_t title_restore_ns_ = 0;
+  uint64_t bell_end_ns_ = 0;  // when the bells written so far have rung
+  WindowState windowed_;       // the window's place outside full screen, kept for the next run
 
   HeldKey held_;
   bool text_belongs_to_held_ = false;
@@ -142,6 +149,11 @@ class SdlBackend : public Backend {
 
 SdlBackend::~SdlBackend() {
   speaker_.Close();
+  if (window_) {
+    windowed_.fullscreen = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SaveWindowState(windowed_);  // a window that cannot be remembered still played
+  }
+  if (sharp_) SDL_DestroyTexture(sharp_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -172,14 +184,35 @@ bool SdlBackend::Open(std::string* error) {
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
     frame_ns_ = 1000000000ull / static_cast<uint64_t>(mode.refresh_rate);
   uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  WindowState last;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = 640 * scale, h = 480 * scale;
+  if (LoadWindowState(&last)) {
+    w = last.w;
+    h = last.h;
+    // A place on a display that is no longer there would hide the window.
+    SDL_Rect was{last.x, last.y, last.w, last.h}, display, meet;
+    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+      if (SDL_GetDisplayBounds(d, &display) == 0 && SDL_IntersectRect(&was, &display, &meet) &&
+          meet.w >= 100 && meet.h >= 100) {
+        x = last.x;
+        y = last.y;
+        break;
+      }
+    }
+    if (last.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
   if (opts_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
-                             480 * scale, flags);
+  window_ = SDL_CreateWindow(kTitle, x, y, w, h, flags);
   if (!window_) {
     *error = SDL_GetError();
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  SDL_Rect desk{0, 0, w, h};
+  SDL_GetDisplayBounds(0, &desk);
+  windowed_ = WindowState{x == SDL_WINDOWPOS_CENTERED ? desk.x + (desk.w - w) / 2 : x,
+                          y == SDL_WINDOWPOS_CENTERED ? desk.y + (desk.h - h) / 2 : y, w, h, false};
+  NoteWindowPlace();
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) {
     *error = SDL_GetError();
@@ -270,7 +303,10 @@ void SdlBackend::HandleText(const char* text) {
 void SdlBackend::Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
-    case SDL_KEYDOWN: HandleKeyDown(e.key); break;
+    case SDL_KEYDOWN:
+      if (g_observer && !e.key.repeat) g_observer->KeyEvent(MonotonicNs());
+      HandleKeyDown(e.key);
+      break;
     case SDL_KEYUP:
       if (e.key.keysym.scancode == held_.scancode) held_ = HeldKey{};
       break;
@@ -278,6 +314,8 @@ void SdlBackend::Handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_ = HeldKey{};
+      if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        NoteWindowPlace();
       window_dirty_ = true;
       break;
     case SDL_RENDER_TARGETS_RESET:
@@ -346,15 +384,20 @@ void SdlBackend::PollInput(bool blocking) {
   Pump();
   CheckEnd();
   if (!blocking) {
-    // A program that asks again and again with nothing in between is waiting
-    // for a key: let it wait for an event instead of spinning.
-    if (KeysWaiting() == 0 && ++idle_polls_ > 2) {
-      SleepUntil(std::min(MonotonicNs() + 10 * kMs, NextDue(MonotonicNs())));
+    // A look at the keyboard costs what it costs on the PC: the buzzer race
+    // is decided by the polls of an offer, and a poll that slept would let a
+    // later key overtake the first. The game waits for keys only in ReadKey;
+    // only a program that polls thousands of times with no Delay in between
+    // is spinning, and it yields the core a little.
+    if (KeysWaiting() == 0 && ++idle_polls_ > kSpinPolls) {
+      idle_polls_ = 0;
+      SleepUntil(std::min(MonotonicNs() + kMs, NextDue(MonotonicNs())));
       Pump();
       CheckEnd();
     }
     return;
   }
+  idle_polls_ = 0;
   while (KeysWaiting() == 0) {
     SleepUntil(NextDue(MonotonicNs()));
     Pump();
@@ -362,12 +405,24 @@ void SdlBackend::PollInput(bool blocking) {
   }
 }
 
+// The XT BIOS's teletype beep: timer divisor 533h (896 Hz), held for two of
+// its delay counts of about a quarter of a second each. Bells in a row ring
+// one after the other.
+void SdlBackend::Bell() {
+  constexpr uint16_t kBellHz = 896;
+  constexpr uint64_t kBellNs = 500 * kMs;
+  uint64_t start = std::max(MonotonicNs(), bell_end_ns_);
+  speaker_.SetTone(kBellHz, start);
+  bell_end_ns_ = start + kBellNs;
+  speaker_.SetTone(0, bell_end_ns_);
+}
+
 void SdlBackend::FatalEnd() {
   if (quit_ || g_interrupted) return;
   fatal_wait_ = true;
   fatal_key_ = false;
   held_ = HeldKey{};
-  speaker_.SetTone(0, MonotonicNs());
+  speaker_.SetTone(0, std::max(MonotonicNs(), bell_end_ns_));
   // The message was written to the text screen; a player must see it even
   // when the game ended in graphics mode.
   pc::M().mode = pc::ScreenMode::Text;
@@ -398,15 +453,57 @@ void SdlBackend::Present() {
   }
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  Placement p = PlaceScreen(texture_w_, texture_h_, out_w, out_h, opts_.integer_scale);
+  Placement p = PlaceScreen(texture_w_, texture_h_, out_w, out_h, opts_.scale);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_Rect dst{p.x, p.y, p.w, p.h};
-  if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  if (texture_) {
+    bool nearest = opts_.scale == ScaleMode::Nearest;
+    SDL_Texture* shown = nearest ? texture_ : SharpTexture(p);
+    SDL_SetTextureScaleMode(shown, nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_RenderCopy(renderer_, shown, nullptr, &dst);
+  }
   SDL_RenderPresent(renderer_);
   window_dirty_ = false;
   presented_once_ = true;
   last_present_ns_ = MonotonicNs();
+  if (g_observer) g_observer->Presented(last_present_ns_);
+}
+
+// The picture enlarged by whole numbers with nearest sampling, for the
+// renderer to smooth the rest; the plain texture where a target texture is
+// not to be had or there is nothing to enlarge.
+SDL_Texture* SdlBackend::SharpTexture(const Placement& p) {
+  Size size = SharpPrescale(texture_w_, texture_h_, p);
+  if (size.w == texture_w_ && size.h == texture_h_) return texture_;
+  if (sharp_failed_) return texture_;
+  if (!sharp_ || sharp_size_.w != size.w || sharp_size_.h != size.h) {
+    if (sharp_) SDL_DestroyTexture(sharp_);
+    sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, size.w,
+                               size.h);
+    sharp_size_ = size;
+    if (!sharp_) {
+      sharp_failed_ = true;
+      return texture_;
+    }
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  if (SDL_SetRenderTarget(renderer_, sharp_) != 0) {
+    sharp_failed_ = true;
+    return texture_;
+  }
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  return sharp_;
+}
+
+void SdlBackend::NoteWindowPlace() {
+  uint32_t f = SDL_GetWindowFlags(window_);
+  if (f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED |
+           SDL_WINDOW_MAXIMIZED))
+    return;
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
 }
 
 void SdlBackend::ToggleFullscreen() {
@@ -439,6 +536,8 @@ void SdlBackend::SaveScreenshotFile() {
 }
 
 }  // namespace
+
+void SetSdlObserver(SdlObserver* observer) { g_observer = observer; }
 
 std::unique_ptr<Backend> MakeSdlBackend(const ViewOptions& opts, std::string* error) {
   auto b = std::make_unique<SdlBackend>(opts);

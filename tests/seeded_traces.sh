@@ -4,10 +4,11 @@
 # observe of each (trace, exit code, standard output, final screen), so that two
 # builds can be compared byte for byte:
 #   tests/seeded_traces.sh OLD_EXE old/ && tests/seeded_traces.sh NEW_EXE new/ && diff -r old new
+# A third argument names the content directory (default: the general pack).
 set -euo pipefail
 exe="$(realpath "$1")" out="$(mkdir -p "$2" && realpath "$2")"
 here="$(cd "$(dirname "$0")" && pwd)"
-content="$here/../content"
+content="$(realpath "${3:-$here/../content/general}")"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 

@@ -80,6 +80,10 @@ class Pc : public pc::TestMachine {
   int Pixel(int x, int y) const;
 };
 
+// The smallest content a whole game runs on: one picture "hun" (named "Hund"
+// or "Dogge"), two questions of one category, a tiny title picture.
+void WriteMinimalContent(const TempDir& dir);
+
 struct RunResult {
   int code = -1;
   std::string out, err;

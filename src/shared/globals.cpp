@@ -35,6 +35,7 @@ int16_t RightAnswerSlot = 0;
 int16_t CategoryFirst = 0, CategoryEnd = 0;
 
 HighScoreEntry HighScoreTable[kHighScoreEntries + 1];
+THighScoreFileImage HighScoreFileRead;
 
 void ResetGlobals() {
   ScreenMetrics = TScreenMetrics();
@@ -68,4 +69,5 @@ void ResetGlobals() {
   RightAnswerSlot = 0;
   CategoryFirst = CategoryEnd = 0;
   for (auto& e : HighScoreTable) e = HighScoreEntry();
+  HighScoreFileRead = THighScoreFileImage();
 }

@@ -56,6 +56,7 @@ class ScriptKeys : public KeySource {
   std::deque<ScriptItem> script_;
   bool head_due_set_ = false;
   uint64_t head_due_ = 0;
+  std::size_t head_typed_ = 0;  // keys of an untimed head item already typed
 };
 
 // ---- the control protocol ------------------------------------------------------
@@ -97,6 +98,7 @@ class HeadlessBackend : public Backend {
   void PollInput(bool blocking) override;
   void Message(const std::string& line) override;
   KeySource* keys() { return keys_.get(); }
+  void SetKeys(std::unique_ptr<KeySource> keys) { keys_ = std::move(keys); }
 
  private:
   [[noreturn]] void StopAtTimeLimit();

@@ -86,6 +86,16 @@ void SimulateDiskFullAfter(long bytes);
 // Tests: the next commit kills the process once the new version is on disk,
 // just before it is renamed into place, as a power cut or a kill -9 there would.
 void SimulateKillBeforeRename(bool on);
+// Tests: every commit holds its turn for `ms` milliseconds of real time once
+// the new version is on disk, before it is renamed into place, so that other
+// copies' saves meet it there (the runner sets it from KORVALINT_HOLD_SAVE_MS).
+void SimulateHoldBeforeRename(long ms);
+// Tests: locks fail as on a file system without them.
+void SimulateNoLocks(bool on);
+// Tests: how long a save waits for its turn (default 10 s).
+void SetLockPatience(long ms);
+// A leftover of a cut-off save older than this is removed by the next save.
+inline constexpr long kLeftoverAgeSeconds = 600;
 
 // Fuzzers and tests: a file held in memory that DOS names find before the
 // content directory, for reading only (text and byte files).

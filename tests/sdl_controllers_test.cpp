@@ -10,14 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "shared/globals.h"
 #include "app/main_sequence.h"
-#include "platform/cp437.h"
-#include "platform/dosfile.h"
-#include "platform/machine.h"
-#include "platform/runner.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/machine.h"
+#include "launcher/runner.h"
 #include "platform/sdl/controllers.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 #include "quiz/status_line.h"
 #include "support.h"
 

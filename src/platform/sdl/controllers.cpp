@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sdl/controllers.h"
 
 #include <algorithm>
@@ -353,7 +354,7 @@ std::string Controllers::Describe() const {
   return out;
 }
 
-int ListBuzzers(const Options& opts) {
+int ListBuzzers(const ViewOptions& opts) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "korvalint: no controllers: %s\n", SDL_GetError());

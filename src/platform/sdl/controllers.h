@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Game controllers, joysticks and party buzzer sets as the players' buzzers.
 // A press becomes the DOS key a player would have typed (Y, N, +), so the
 // game's own buzzer rules decide everything; what this adds is who holds
@@ -9,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/runner.h"
-#include "platform/sdl_keymap.h"
+#include "platform/pc/host.h"
+#include "platform/sdl/sdl_keymap.h"
 
 namespace pc {
 
@@ -91,6 +92,6 @@ class Controllers {
 };
 
 // --buzzers: prints what is connected and how it is mapped; the exit code.
-int ListBuzzers(const Options& opts);
+int ListBuzzers(const ViewOptions& opts);
 
 }  // namespace pc

@@ -16,10 +16,9 @@ offer_shown() { grep -q '"ev":"status","typing":true' race.json 2>/dev/null; }
 # key read to that line, and from the first key read to the second.
 race() {
   rm -f race.json
-  "$PROBE" offer --mute --seed "$1" --trace race.json >race.out 2>race.err &
-  P=$!
-  W=$(window_of $P) || fail "no window"
-  xdotool windowfocus --sync "$W" 2>/dev/null || true
+  start race.out race.err "$PROBE" offer --mute --seed "$1" --trace race.json ||
+    fail "no window: $(cat race.err)"
+  xdo windowfocus --sync "$W" || true
   # The trace is written as it happens: wait for the first typed answer.
   wait_for offer_shown || fail "the live trace never showed an offer"
   kill -0 $P 2>/dev/null || fail "the trace was complete only after the run"
@@ -28,7 +27,7 @@ race() {
   sleep 0.3
   # One xdotool for both keys, so that the second is not held up by starting
   # a program of its own.
-  xdotool key y sleep 0.08 key n
+  xdo key y sleep 0.08 key n || fail "xdotool could not press the keys"
   wait $P; CODE=$?
   [ "$CODE" -eq 0 ] || fail "probe ended with $CODE: $(cat race.err)"
   /usr/bin/python3 - race.json <<'PY'
@@ -65,7 +64,9 @@ run=0
 while [ "$(date +%s)" -lt "$END" ] && [ $run -lt 12 ]; do
   run=$((run + 1))
   seed=$(((run - 1) % 3 + 1))
-  set -- $(race $seed)
+  RESULT=$(race $seed)
+  case "$RESULT" in FAIL:*) echo "$RESULT"; exit 1 ;; esac
+  set -- $RESULT
   echo "race $run (seed $seed): ${1:-?}, player ${2:-?} scored, offer ended ${3:-?} ms after the first key, the second key read ${4:-?} ms after it"
   [ "${1:-}" = together ] && continue
   [ "${3:-999}" -le 20 ] || continue

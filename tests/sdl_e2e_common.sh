@@ -34,3 +34,31 @@ window_of() {  # the window of process $1, once it is shown
   done
   return 1
 }
+
+# On a loaded machine a connection to Xvfb fails now and then (measured: 2 of
+# 400 at a load of 30), for the program as for xdotool. The program must then
+# end saying so rather than run on without a window, and is started again.
+export SDL_VIDEODRIVER=x11
+
+start() {  # OUT ERR COMMAND...: starts COMMAND in the background; sets P and W (its window)
+  _out=$1 _err=$2
+  shift 2
+  for _ in 1 2 3 4 5; do
+    "$@" >"$_out" 2>"$_err" &
+    P=$!
+    W=$(window_of $P) && return 0
+    kill -0 $P 2>/dev/null && return 1
+    wait $P
+    grep -q "cannot open a window" "$_err" || return 1
+  done
+  return 1
+}
+
+xdo() {  # xdotool "$@", again when it could not reach the server (and so did nothing)
+  for _ in 1 2 3 4 5; do
+    xdotool "$@" 2>"$WORK/xdo.err" && return 0
+    grep -q "open display" "$WORK/xdo.err" || { cat "$WORK/xdo.err" >&2; return 1; }
+    sleep 0.1
+  done
+  return 1
+}

@@ -28,10 +28,8 @@ title_names_shot() {  # the window's title names a screenshot file that F12 save
 }
 
 # 1. keys: a letter, an umlaut, Escape, Enter
-"$PROBE" keys 4 --mute --trace keys.json >/dev/null 2>probe.err &
-P=$!
-W=$(window_of $P) || fail "no window"
-xdotool windowfocus --sync "$W" 2>/dev/null || true
+start /dev/null probe.err "$PROBE" keys 4 --mute --trace keys.json || fail "no window: $(cat probe.err)"
+xdo windowfocus --sync "$W" || true
 COLOURS="FFFF55 FF5555 55FF55 55FFFF"
 wait_for shows_colours screen.png $COLOURS || {
   for c in $COLOURS; do
@@ -40,9 +38,9 @@ wait_for shows_colours screen.png $COLOURS || {
   done
   fail "no screenshot"
 }
-xdotool key F12
+xdo key F12
 wait_for title_names_shot
-xdotool key --delay 50 a adiaeresis Escape Return
+xdo key --delay 50 a adiaeresis Escape Return
 wait $P; CODE=$?
 [ "$CODE" -eq 0 ] || fail "probe ended with $CODE: $(cat probe.err)"
 KEYS=$(grep '"ev":"key"' keys.json | sed 's/.*"code":\([0-9]*\).*/\1/' | tr '\n' ' ')
@@ -53,18 +51,17 @@ case "$TITLE" in *"$SHOT"*) ;; *) fail "the title '$TITLE' does not name $SHOT" 
 
 # 2. a key held for a second repeats as the BIOS typematic does: after half a
 # second, then 10.9 times a second (the desktop's own repeat does not count)
-"$PROBE" collect 120000 --mute --trace held.json >/dev/null 2>probe.err &
-P=$!
-W=$(window_of $P) || fail "no window for the held key"
-xdotool windowfocus --sync "$W" 2>/dev/null || true
+start /dev/null probe.err "$PROBE" collect 120000 --mute --trace held.json ||
+  fail "no window for the held key: $(cat probe.err)"
+xdo windowfocus --sync "$W" || true
 # The probe has drawn its screen: it is taking keys.
 wait_for shows_colours held.png FFFF55 || fail "the probe for the held key shows nothing"
 # One xdotool for both: a second one would start late on a busy machine, and
 # the key would be held for longer than a second.
-xdotool keydown b sleep 1 keyup b
+xdo keydown b sleep 1 keyup b
 # A key after the release: once it is read, so is the release (the trace is
 # written as it happens).
-xdotool key c
+xdo key c
 wait_for grep -q '"code":99' held.json || fail "the probe took no key after the held one"
 kill -INT $P
 wait $P
@@ -73,25 +70,22 @@ N=$(grep -c '"code":98' held.json)
 
 # 3. a fatal message stays until a key is pressed, and keeps its exit code
 mkdir content && : > content/015   # no picture index: the game ends at once
-"$GAME" --data content --mute > fatal.out 2>fatal.err &
-P=$!
-W=$(window_of $P) || fail "no window for the fatal message"
+start fatal.out fatal.err "$GAME" --data content --mute ||
+  fail "no window for the fatal message: $(cat fatal.err)"
 wait_for shows_colours fatal.png AAAAAA || {
   kill -0 $P 2>/dev/null || fail "the fatal message did not wait for a key"
   fail "the fatal message is not on the screen"
 }
 sleep 1
 kill -0 $P 2>/dev/null || fail "the fatal message did not wait for a key"
-xdotool windowfocus --sync "$W" 2>/dev/null || true
-xdotool key space
+xdo windowfocus --sync "$W" || true
+xdo key space
 wait $P; CODE=$?
 [ "$CODE" -eq 2 ] || fail "fatal end gave $CODE, expected 2"
 grep -q "016" fatal.out || fail "no message on standard output"
 
 # 4. Ctrl-C while waiting for a key
-"$PROBE" idle --mute >/dev/null 2>&1 &
-P=$!
-window_of $P >/dev/null || fail "no window for the interrupt"
+start /dev/null probe.err "$PROBE" idle --mute || fail "no window for the interrupt: $(cat probe.err)"
 kill -INT $P
 wait $P; CODE=$?
 [ "$CODE" -eq 130 ] || fail "Ctrl-C gave $CODE, expected 130"
@@ -121,15 +115,11 @@ drawn_for_size() {
 }
 for MODE in sharp nearest integer; do
   for SIZE in 640x480 1000x600 800x900 1280x1000; do
-    "$PROBE" fill --mute --scale $MODE >/dev/null 2>scale.err &
-    P=$!
-    W=$(window_of $P) || {
-      kill -0 $P 2>/dev/null && fail "no window for --scale $MODE in $WAIT_LIMIT s"
-      wait $P; fail "the probe for --scale $MODE ended with $? before it showed a window: $(cat scale.err)"
-    }
-    xdotool windowmove "$W" 0 0
-    xdotool windowsize --sync "$W" ${SIZE%x*} ${SIZE#*x} 2>/dev/null ||
-      xdotool windowsize "$W" ${SIZE%x*} ${SIZE#*x}
+    start /dev/null scale.err "$PROBE" fill --mute --scale $MODE ||
+      fail "no window for --scale $MODE: $(cat scale.err)"
+    xdo windowmove "$W" 0 0
+    xdo windowsize --sync "$W" ${SIZE%x*} ${SIZE#*x} 2>/dev/null ||
+      xdo windowsize "$W" ${SIZE%x*} ${SIZE#*x}
     wait_for drawn_for_size $MODE ${SIZE%x*} ${SIZE#*x} ||
       echo "--scale $MODE in $SIZE: no frame for the new size, the last one shows $BOX"
     kill -INT $P
@@ -147,11 +137,9 @@ done
 
 # 6. the window comes back where and as large as it was left; a bad file
 # leaves the window at its first place
-"$PROBE" idle --mute >/dev/null 2>&1 &
-P=$!
-W=$(window_of $P) || fail "no window to remember"
-xdotool windowsize --sync "$W" 900 700 2>/dev/null || xdotool windowsize "$W" 900 700
-xdotool windowmove --sync "$W" 40 50 2>/dev/null || xdotool windowmove "$W" 40 50
+start /dev/null probe.err "$PROBE" idle --mute || fail "no window to remember: $(cat probe.err)"
+xdo windowsize --sync "$W" 900 700 2>/dev/null || xdo windowsize "$W" 900 700
+xdo windowmove --sync "$W" 40 50 2>/dev/null || xdo windowmove "$W" 40 50
 # Once the server reports the new place, the window's notices of it are on
 # their way to the program, which reads them before it takes the interrupt.
 at_place() { xdotool getwindowgeometry "$W" | tr '\n' ' ' | grep -q "Position: $1 .*Geometry: $2"; }
@@ -160,12 +148,10 @@ kill -INT $P
 wait $P
 grep -q "width=900" "$XDG_CONFIG_HOME/korvalint/window" || fail "the window's size was not kept"
 next_geometry() {  # where and how large the next window opens, expected at $1 as $2
-  "$PROBE" idle --mute >/dev/null 2>&1 &
-  P=$!
-  W=$(window_of $P) || fail "no window to look at"
+  start /dev/null probe.err "$PROBE" idle --mute || fail "no window to look at: $(cat probe.err)"
   # A window may be mapped first and placed a moment later.
   wait_for at_place "$1" "$2"
-  xdotool getwindowgeometry "$W"
+  xdo getwindowgeometry "$W"
   kill -INT $P
   wait $P
 }

@@ -18,7 +18,7 @@ WAIT_LIMIT=${KORVALINT_WAIT_LIMIT:-60}
 wait_for() {  # runs the command "$@" until it succeeds; false after WAIT_LIMIT seconds
   _end=$(($(date +%s) + WAIT_LIMIT))
   until "$@"; do
-    [ "$(date +%s)" -lt "$_end" ] || return 1
+    [ "$(date +%s)" -lt "$_end" ] || { echo "waited $WAIT_LIMIT s in vain for: $*" >&2; return 1; }
     sleep 0.05
   done
 }

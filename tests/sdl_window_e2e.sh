@@ -39,7 +39,7 @@ wait_for shows_colours screen.png $COLOURS || {
   fail "no screenshot"
 }
 xdo key F12
-wait_for title_names_shot
+wait_for title_names_shot || fail "after F12 the title '$TITLE' names no screenshot (${SHOT:-none saved})"
 xdo key --delay 50 a adiaeresis Escape Return
 wait $P; CODE=$?
 [ "$CODE" -eq 0 ] || fail "probe ended with $CODE: $(cat probe.err)"

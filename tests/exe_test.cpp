@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real executable: start-up failures, exit codes, reproducible runs, screenshots.
 #include <png.h>
 
@@ -62,6 +63,21 @@ TEST(ExeTest, MissingFilesEndThroughTheIoCheck) {
   EXPECT_NE(r.out.find("015"), std::string::npos) << r.out;
 }
 
+// A robot reads standard output: the report goes beside it, and every line
+// the robot gets is an event.
+TEST(ExeTest, UnderTheControlProtocolAMessageGoesToStandardError) {
+  TempDir dir;
+  MinimalContent(dir);
+  std::remove((dir.path() + "/016").c_str());
+  auto r = RunExe("--headless --control --data " + Quote(dir.path()) + " </dev/null");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "E/A-Fehler 2: Datei nicht gefunden (016)\n");
+  std::size_t start = 0;
+  for (std::size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_EQ(r.out[start], '{') << r.out.substr(start, end - start);
+  EXPECT_NE(r.out.find("\"s\":\"E/A-Fehler 2: Datei nicht gefunden (016)\""), std::string::npos) << r.out;
+}
+
 TEST(ExeTest, TooManyPicturesEndsWithCodeOne) {
   TempDir dir;
   std::string index;
@@ -87,6 +103,9 @@ TEST(ExeTest, BadOptionsAndScriptsAreRefusedClearly) {
   } cases[] = {{"--adapter mda", "--adapter"},
                {"--seed x", "--seed"},
                {"--frobnicate", "unknown option"},
+               {"--pack nosuch", "no bundled pack nosuch (the packs: general, family)"},
+               {"--pack ../general", "no bundled pack"},
+               {"--pack family --data /tmp", "exclude each other"},
                {"--headless --keys " + Quote(dir.path() + "/keys"), "keys:2:"},
                {"--headless --keys /nonexistent/keys", "cannot read"},
                {"--headless --keys " + Quote(dir.path() + "/keys.d"), "not a plain file"},
@@ -108,8 +127,24 @@ TEST(ExeTest, BadOptionsAndScriptsAreRefusedClearly) {
   auto help = RunExe("--help");
   EXPECT_EQ(help.code, 0);
   for (const char* says : {"Exit codes", "--scale MODE", "--max-time", "Y, N, +", "keypad",
-                           "Escape", "F12", "Alt+Enter"})
+                           "Escape", "F12", "Alt+Enter", "--pack NAME", "family"})
     EXPECT_NE(help.out.find(says), std::string::npos) << says;
+}
+
+TEST(ExeTest, PackChoosesABundledPack) {
+  // The catalogue's header lines show which pack was loaded.
+  struct {
+    std::string args, header;
+  } cases[] = {{"", "Fragen zur Allgemeinbildung"},
+               {"--pack general", "Fragen zur Allgemeinbildung"},
+               {"--pack family", "Fragen für die ganze Familie"}};
+  for (const auto& c : cases) {
+    TempDir dir;  // the suite runs in the build tree, which holds no content of its own
+    dir.Write("keys", kThroughIntro);
+    auto r = RunExe("--headless " + c.args + " --keys " + Quote(dir.path() + "/keys") + " --trace " +
+                    Quote(dir.path() + "/trace"));
+    EXPECT_NE(dir.Read("trace").find(c.header), std::string::npos) << c.args << ": " << r.err;
+  }
 }
 
 TEST(ExeTest, SeededRunReplaysIdentically) {

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the window's end-to-end scripts (sourced): runs the script again
 # inside Xvfb, gives it a scratch directory, and finds the game's window.
 # A loaded machine (other builds, the sanitizer build) may take seconds for

@@ -141,12 +141,17 @@ done
 start /dev/null probe.err "$PROBE" idle --mute || fail "no window to remember: $(cat probe.err)"
 xdo windowsize --sync "$W" 900 700 2>/dev/null || xdo windowsize "$W" 900 700
 xdo windowmove --sync "$W" 40 50 2>/dev/null || xdo windowmove "$W" 40 50
-# Once the server reports the new place, the window's notices of it are on
-# their way to the program, which reads them before it takes the interrupt.
 at_place() { xdotool getwindowgeometry "$W" | tr '\n' ' ' | grep -q "Position: $1 .*Geometry: $2"; }
 wait_for at_place 40,50 900x700 || fail "the window did not go to 40,50 at 900x700"
-kill -INT $P
-wait $P
+# The server tells the program of its window's new place before it tells it of a key
+# pressed later: the key that ends the program comes after the place is known.
+xdo windowfocus --sync "$W" || true
+xdo key space
+( sleep "$WAIT_LIMIT"; kill -INT $P 2>/dev/null ) >/dev/null 2>&1 &
+WATCH=$!
+wait $P; CODE=$?
+kill $WATCH 2>/dev/null
+[ "$CODE" -eq 0 ] || fail "the window to remember did not end with its key ($CODE)"
 grep -q "width=900" "$XDG_CONFIG_HOME/korvalint/window" || fail "the window's size was not kept"
 next_geometry() {  # where and how large the next window opens, expected at $1 as $2
   start /dev/null probe.err "$PROBE" idle --mute || fail "no window to look at: $(cat probe.err)"

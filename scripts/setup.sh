@@ -9,6 +9,9 @@ BUILD_PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-d
   nlohmann-json3-dev hershey-fonts-data console-setup-linux libgtest-dev libbenchmark-dev"
 TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick sox python3-pil libtiff-tools librsvg2-bin clang
   libclang-rt-14-dev"
+# The browser edition (./web.sh) and its test in headless Chromium.
+WEB_PACKAGES="cmake ninja-build emscripten hershey-fonts-data console-setup-linux nlohmann-json3-dev"
+WEB_TEST_PACKAGES="chromium npm"
 
 install_packages() {
   local missing=()

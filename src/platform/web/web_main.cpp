@@ -1,0 +1,91 @@
+// The entry points of the browser edition. The page starts a game, passes it
+// the keyboard and the sound card's requests, and checks a player's own
+// content before it is played.
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/main_sequence.h"
+#include "content_check.h"
+#include "platform/dosfile.h"
+#include "platform/pc/placement.h"
+#include "platform/trace.h"
+#include "platform/web/web_backend.h"
+
+namespace {
+std::string g_report;
+
+// Trace events go to the page (its tests read them).
+EM_JS(void, korva_js_trace, (const char* line), {
+  if (Module.korvaTrace) Module.korvaTrace(UTF8ToString(line));
+});
+}  // namespace
+
+extern "C" {
+
+// Plays until the program ends and returns its exit code. adapter: 0 none,
+// 1 CGA, 2 EGA, 3 VGA, 4 Hercules; mono: 0 white, 1 amber, 2 green.
+EMSCRIPTEN_KEEPALIVE int korva_play(int adapter, int mono, const char* dir, unsigned seed,
+                                    int trace) {
+  using namespace pc;
+  SetContentDir(dir);
+  WebRun run;
+  run.seed = seed;
+  run.mono = mono == 1 ? MonoTint::Amber : mono == 2 ? MonoTint::Green : MonoTint::White;
+  Adapter a = adapter == 0   ? Adapter::None
+              : adapter == 1 ? Adapter::CGA
+              : adapter == 2 ? Adapter::EGA
+              : adapter == 4 ? Adapter::Hercules
+                             : Adapter::VGA;
+  std::unique_ptr<Backend> backend = MakeWebBackend(run);
+  Backend* b = backend.get();
+  ResetMachine(a, b);
+  if (trace) {
+    SetTraceClock([b] { return static_cast<unsigned long long>(b->Now()); });
+    SetTraceEcho([](const std::string& line) { korva_js_trace(line.c_str()); });
+  }
+  int code = 0;
+  try {
+    MainSequence();
+  } catch (const HaltSignal& h) {
+    code = h.code;
+  }
+  TraceEvent("exit", {{"code", code}});
+  SetTraceEcho(nullptr);
+  SetTraceClock(nullptr);
+  ResetMachine(a, nullptr);
+  return code;
+}
+
+EMSCRIPTEN_KEEPALIVE void korva_stop() { pc::StopWebGame(); }
+
+EMSCRIPTEN_KEEPALIVE int korva_key(const char* key, const char* code, int mods) {
+  return pc::WebKeyDown(key, code, mods) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const float* korva_audio(int n, int sample_rate) {
+  return pc::WebAudioFill(n, sample_rate);
+}
+
+// The window's placement rule for the page: x, y, w, h into out[0..3].
+EMSCRIPTEN_KEEPALIVE void korva_place(int src_w, int src_h, int out_w, int out_h, int integer,
+                                      int* out) {
+  pc::Placement p = pc::PlaceScreen(src_w, src_h, out_w, out_h, integer != 0);
+  out[0] = p.x, out[1] = p.y, out[2] = p.w, out[3] = p.h;
+}
+
+// The checker's report on `dir`: a first line "ERRORS WARNINGS", then one
+// line per finding as korvalint-check prints it.
+EMSCRIPTEN_KEEPALIVE const char* korva_check(const char* dir) {
+  int errors = 0, warnings = 0;
+  std::string lines;
+  for (const check::Diagnostic& d : check::CheckContent(dir)) {
+    lines += check::Format(d) + "\n";
+    (d.severity == check::Severity::Error ? errors : warnings)++;
+  }
+  g_report = std::to_string(errors) + " " + std::to_string(warnings) + "\n" + lines;
+  return g_report.c_str();
+}
+
+}  // extern "C"

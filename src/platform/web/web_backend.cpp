@@ -13,6 +13,12 @@ EM_JS(void, korva_js_show, (const uint8_t* rgba, int w, int h), {
   if (Module.korvaShow) Module.korvaShow(HEAPU8.subarray(rgba, rgba + w * h * 4), w, h);
 });
 
+// Whether the game waits for a key it cannot go on without (the page's tests
+// type at these moments).
+EM_JS(void, korva_js_waiting, (int waiting), {
+  if (Module.korvaWaiting) Module.korvaWaiting(waiting);
+});
+
 namespace pc {
 namespace {
 
@@ -123,7 +129,15 @@ void WebBackend::PollInput(bool blocking) {
     return;
   }
   idle_polls_ = 0;
-  while (KeysWaiting() == 0) Yield(kFrameMs);
+  if (KeysWaiting() > 0) return;
+  korva_js_waiting(1);
+  try {
+    while (KeysWaiting() == 0) Yield(kFrameMs);
+  } catch (const HaltSignal&) {
+    korva_js_waiting(0);
+    throw;
+  }
+  korva_js_waiting(0);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ const page = {
   restartWanted: false,
   firstFrameMs: null,     // from navigation start, for the benchmark
   saves: 0,               // completed flushes of the score storage
+  waiting: false,         // the game waits for a key it cannot go on without
+  waits: 0,
   trace: [],              // the game's trace events, with ?trace
   audio: null,
 };
@@ -30,6 +32,10 @@ var Module = {
   setStatus: (text) => { if (text) $('loading').textContent = text; },
   korvaShow: show,
   korvaTrace: (line) => page.trace.push(JSON.parse(line)),
+  korvaWaiting: (waiting) => {
+    page.waiting = !!waiting;
+    if (waiting) page.waits++;
+  },
   onRuntimeInitialized: () => { start().catch((e) => fail(e)); },
 };
 
@@ -97,6 +103,18 @@ function draw() {
   screenCanvas.style.width = w / dpr + 'px';
   screenCanvas.style.height = h / dpr + 'px';
 }
+
+// The colours of the emulated screen as it stands, for the page's tests.
+page.screenColours = () => {
+  const counts = {};
+  if (!sourceImage) return { width: 0, height: 0, counts };
+  const d = sourceImage.data;
+  for (let i = 0; i < d.length; i += 4) {
+    const c = ((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]).toString(16).padStart(6, '0');
+    counts[c] = (counts[c] || 0) + 1;
+  }
+  return { width: source.width, height: source.height, counts };
+};
 
 window.addEventListener('resize', draw);
 document.addEventListener('fullscreenchange', draw);

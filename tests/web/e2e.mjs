@@ -1,0 +1,246 @@
+// End-to-end test of the browser edition in headless Chromium: the page is
+// served from 127.0.0.1, typed at through real key events, looked at through
+// its screen's pixels and the game's trace, and reloaded to find its score.
+//
+// Usage: node e2e.mjs BUILD_WEB_DIR CONTENT_DIR [SHOT_DIR]
+import { chromium } from 'playwright-core';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+
+const [webDir, contentDir, shotDir = fs.mkdtempSync('/tmp/korvalint-web-')] = process.argv.slice(2);
+if (!webDir || !contentDir) {
+  console.error('usage: node e2e.mjs BUILD_WEB_DIR CONTENT_DIR [SHOT_DIR]');
+  process.exit(2);
+}
+fs.mkdirSync(shotDir, { recursive: true });
+const STEP_MS = 180000;  // a loaded machine may be slow; nothing here waits for long when all is well
+
+// ---- a static file server ------------------------------------------------
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+                '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+function serve(dir) {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(path.resolve(dir), name === '/' ? 'index.html' : name);
+    if (!file.startsWith(path.resolve(dir) + path.sep) || !fs.existsSync(file) ||
+        !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      return res.end();
+    }
+    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// ---- the catalogue, for a player who knows the answers -------------------
+
+const CP437_HIGH =
+  'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀' +
+  'αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
+function dosLines(bytes) {
+  const end = bytes.indexOf(0x1a);
+  const data = end >= 0 ? bytes.subarray(0, end) : bytes;
+  const lines = [];
+  let cur = '';
+  for (let i = 0; i < data.length; i++) {
+    const b = data[i];
+    if (b === 13) {
+      lines.push(cur.slice(0, 255));
+      cur = '';
+      if (data[i + 1] === 10) i++;
+    } else {
+      cur += b < 128 ? String.fromCharCode(b) : CP437_HIGH[b - 128];
+    }
+  }
+  if (cur) lines.push(cur.slice(0, 255));
+  return lines;
+}
+function rightAnswers(dir) {
+  const answers = new Map();
+  for (let line of dosLines(fs.readFileSync(path.join(dir, '015')))) {
+    if (!line || line[0] === ' ') continue;
+    line = line.slice(0, 80);
+    const q = line.indexOf('?');
+    if (q >= 0 && !answers.has(line.slice(4, q + 1))) answers.set(line.slice(4, q + 1), line.slice(q + 2));
+  }
+  return answers;
+}
+
+// ---- a player at the page --------------------------------------------------
+
+// Follows the game through its trace and types when it waits for a key,
+// much as the robot of the desktop tests does.
+class Player {
+  constructor(page, answers, choices, name = 'WEBTEST') {
+    this.name = name;
+    this.page = page;
+    this.answers = answers;
+    this.choices = choices;  // what to answer at the yes/no questions, in order
+    this.seen = 0;
+    this.handledWait = 0;
+    this.headline = '';
+    this.status = '';
+    this.lines = [];
+    this.events = [];
+    this.pointsMessages = [];
+    this.quitAfterPoints = false;
+  }
+
+  async poll() {
+    const s = await this.page.evaluate((from) => ({
+      events: window.korva.trace.slice(from), waiting: window.korva.waiting,
+      waits: window.korva.waits, saves: window.korva.saves }), this.seen);
+    this.seen += s.events.length;
+    for (const ev of s.events) await this.event(ev);
+    return s;
+  }
+
+  async event(ev) {
+    this.events.push(ev);
+    if (ev.ev === 'line') this.lines.push(ev.s);
+    else if (ev.ev === 'clrscr') this.lines = [];
+    else if (ev.ev === 'headline') this.headline = ev.s;
+    else if (ev.ev === 'status') {
+      this.status = ev.s;
+      if (/Punkt/.test(ev.s)) this.pointsMessages.push(ev.s);
+      // Buzz on the right answer while it is typed out.
+      if (ev.typing) {
+        const right = this.answers.get(this.headline);
+        if (this.quitAfterPoints && this.pointsMessages.length) await this.page.keyboard.press('Escape');
+        else if (right !== undefined && ev.s === right) await this.page.keyboard.press('y');
+      }
+    }
+  }
+
+  decide() {
+    const h = this.headline, s = this.status;
+    if (s === 'Wieviele Personen? (1-3)' && h !== 'Wie ist Ihr Name?') return ['1'];
+    if (h === 'Wie ist Ihr Name?' && s.endsWith('_')) return [...this.name, 'Enter'];
+    if (h === 'Welchen Schwierigkeitsgrad? (1-5)') return ['1'];
+    if (h.endsWith(', was stellt dieses Bild nun dar?') && s.endsWith('_')) return ['Enter'];
+    if (h === 'Wollen Sie das Spiel beenden? (J/N)') return ['j'];
+    if (h === 'Noch ein Spielchen? (Ja/Nein)') return ['n'];
+    if (this.lines.slice(-12).some((l) => l.includes('(Ja/Nein)'))) {
+      this.lines = [];
+      return [this.choices.shift() || 'n'];
+    }
+    return ['Space'];
+  }
+
+  // Plays until `done()` holds, typing at each wait for a key.
+  async until(what, done) {
+    const deadline = Date.now() + STEP_MS;
+    for (;;) {
+      const s = await this.poll();
+      if (done(s)) return s;
+      if (Date.now() > deadline)
+        throw new Error(`timed out waiting for ${what} (headline ${JSON.stringify(this.headline)}, ` +
+                        `status ${JSON.stringify(this.status)})`);
+      if (s.waiting && s.waits !== this.handledWait) {
+        this.handledWait = s.waits;
+        for (const k of this.decide()) await this.page.keyboard.press(k);
+      } else {
+        await new Promise((r) => setTimeout(r, 15));
+      }
+    }
+  }
+}
+
+async function screenColours(page) { return page.evaluate(() => window.korva.screenColours()); }
+function count(colours, hex) { return colours.counts[hex] || 0; }
+
+async function openPage(page, url) {
+  await page.goto(url);
+  await page.waitForFunction(() => window.korva && window.korva.firstFrameMs !== null &&
+                             !!window.korva.running, null, { timeout: STEP_MS });
+}
+
+// ---- the test --------------------------------------------------------------
+
+const server = await serve(webDir);
+const base = `http://127.0.0.1:${server.address().port}/`;
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+const failures = [];
+async function check(name, f) {
+  const t0 = Date.now();
+  try {
+    await f();
+    console.log(`ok    ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+  } catch (e) {
+    console.log(`FAIL  ${name}: ${e.message}`);
+    failures.push(name);
+  }
+}
+
+try {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 900 } });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  const answers = rightAnswers(contentDir);
+  const url = base + '?trace&seed=7&nosw';
+  let player;
+
+  await check('the page loads from 127.0.0.1 and shows the text screen', async () => {
+    await openPage(page, url);
+    player = new Player(page, answers, ['j']);
+    await player.until('the first page', (s) => s.waiting);
+    await page.locator('#stage').screenshot({ path: path.join(shotDir, 'text-screen.png') });
+    const c = await screenColours(page);
+    assert.deepEqual([c.width, c.height], [640, 400], 'the 80 x 25 text screen');
+    assert.ok(count(c, 'ffff55') > 1000, 'yellow text on it');
+    assert.ok(player.lines.some((l) => l.includes('K O R V A   L I N T')), 'the introduction');
+    assert.match(await page.locator('#sound-notice').textContent(), /click/);
+  });
+
+  await check('"j" at the introduction turns to the rules', async () => {
+    await player.until('the question', () => player.lines.some((l) => l.includes('(Ja/Nein)')));
+    await player.until('the rules', () =>
+      player.lines.some((l) => l.includes('Das Spiel basiert auf dem Prinzip von Frage und Antwort.')));
+    assert.ok(player.events.some((e) => e.ev === 'key' && e.code === 106), 'the game read a "j"');
+  });
+
+  await check('the graphics screen shows the title picture', async () => {
+    const reveals = () => player.events.filter((e) => e.ev === 'reveal').length;
+    await player.until('the uncovered title picture', (s) => reveals() >= 81 && s.waiting);
+    await page.locator('#stage').screenshot({ path: path.join(shotDir, 'title-screen.png') });
+    const c = await screenColours(page);
+    assert.deepEqual([c.width, c.height], [640, 350], 'EGA 640 x 350');
+    assert.ok(player.events.some((e) => e.ev === 'initgraph'));
+    // The picture's lit pixels beside the frame's colours.
+    assert.ok(Object.keys(c.counts).length >= 3, 'several colours: ' + JSON.stringify(c.counts));
+    assert.ok(count(c, 'ffffff') > 3000, 'the picture is drawn: ' + JSON.stringify(c.counts));
+  });
+
+  await check('a scripted game reaches a points message', async () => {
+    await player.until('a points message', () => player.pointsMessages.length > 0);
+    assert.match(player.pointsMessages[0], /^2 Punkte, WEBTEST!$/);
+    await page.locator('#stage').screenshot({ path: path.join(shotDir, 'points.png') });
+  });
+
+  await check('a high score written in one page load is read in the next', async () => {
+    player.quitAfterPoints = true;
+    await player.until('the saved high scores', (s) => s.saves > 0);
+    await page.goto('about:blank');
+    await openPage(page, url);
+    const file = await page.evaluate(() =>
+      Array.from(FS.readFile('/save/bundled/content/KORVLINT.HSC'), (b) => String.fromCharCode(b)).join(''));
+    assert.ok(file.includes('WEBTEST'), 'the score file after the reload');
+    const next = new Player(page, answers, ['n'], 'ZWEITE');
+    await next.until('the high-score table', () =>
+      next.events.some((e) => e.ev === 'text' && /WEBTEST/.test(e.s)));
+    await page.locator('#stage').screenshot({ path: path.join(shotDir, 'high-scores.png') });
+  });
+
+  await check('the page threw no errors', async () => assert.deepEqual(errors, []));
+} finally {
+  await browser.close();
+  server.close();
+}
+console.log(failures.length ? `${failures.length} failed; screenshots in ${shotDir}` :
+                              `all passed; screenshots in ${shotDir}`);
+process.exit(failures.length ? 1 : 0);

@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+import zlib from 'node:zlib';
 
 const [webDir, contentDir, shotDir = fs.mkdtempSync('/tmp/korvalint-web-')] = process.argv.slice(2);
 if (!webDir || !contentDir) {
@@ -150,6 +151,56 @@ class Player {
   }
 }
 
+// A zip file of the given entries, stored and deflated by turns.
+function makeZip(entries) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc32 = (buf) => {
+    let c = 0xffffffff;
+    for (const b of buf) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const parts = [], central = [];
+  let offset = 0;
+  entries.forEach((e, i) => {
+    const name = Buffer.from(e.name);
+    const method = i % 2 ? 8 : 0;
+    const body = method ? zlib.deflateRawSync(e.data) : e.data;
+    const head = Buffer.alloc(30);
+    head.writeUInt32LE(0x04034b50, 0);
+    head.writeUInt16LE(20, 4);
+    head.writeUInt16LE(method, 8);
+    head.writeUInt32LE(crc32(e.data), 14);
+    head.writeUInt32LE(body.length, 18);
+    head.writeUInt32LE(e.data.length, 22);
+    head.writeUInt16LE(name.length, 26);
+    const dir = Buffer.alloc(46);
+    dir.writeUInt32LE(0x02014b50, 0);
+    dir.writeUInt16LE(20, 4);
+    dir.writeUInt16LE(20, 6);
+    dir.writeUInt16LE(method, 10);
+    dir.writeUInt32LE(crc32(e.data), 16);
+    dir.writeUInt32LE(body.length, 20);
+    dir.writeUInt32LE(e.data.length, 24);
+    dir.writeUInt16LE(name.length, 28);
+    dir.writeUInt32LE(offset, 42);
+    parts.push(head, name, body);
+    central.push(dir, name);
+    offset += 30 + name.length + body.length;
+  });
+  const cd = Buffer.concat(central);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(cd.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...parts, cd, end]);
+}
+
 async function screenColours(page) { return page.evaluate(() => window.korva.screenColours()); }
 function count(colours, hex) { return colours.counts[hex] || 0; }
 
@@ -165,6 +216,7 @@ const server = await serve(webDir);
 const base = `http://127.0.0.1:${server.address().port}/`;
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
 const failures = [];
+let currentPage = null;
 async function check(name, f) {
   const t0 = Date.now();
   try {
@@ -173,12 +225,22 @@ async function check(name, f) {
   } catch (e) {
     console.log(`FAIL  ${name}: ${e.message}`);
     failures.push(name);
+    if (currentPage) {
+      const n = failures.length;
+      await currentPage.screenshot({ path: path.join(shotDir, `failure-${n}.png`) }).catch(() => {});
+      const state = await currentPage.evaluate(() => ({
+        running: !!window.korva.running, waiting: window.korva.waiting, waits: window.korva.waits,
+        state: document.getElementById('game-state').textContent,
+        last: window.korva.trace.slice(-8) })).catch((err) => String(err));
+      console.log('      page state: ' + JSON.stringify(state));
+    }
   }
 }
 
 try {
   const context = await browser.newContext({ viewport: { width: 1024, height: 900 } });
   const page = await context.newPage();
+  currentPage = page;
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   const answers = rightAnswers(contentDir);
@@ -216,6 +278,13 @@ try {
     assert.ok(count(c, 'ffffff') > 3000, 'the picture is drawn: ' + JSON.stringify(c.counts));
   });
 
+  await check('the speaker sounds through Web Audio once a key was pressed', async () => {
+    assert.equal(await page.locator('#sound-notice').isHidden(), true, 'the notice is gone');
+    // The title picture is uncovered with a beep per cell.
+    const peak = await page.evaluate(() => window.korva.audioPeak);
+    assert.ok(peak > 0.1 && peak < 0.5, 'the square wave at its volume: ' + peak);
+  });
+
   await check('a scripted game reaches a points message', async () => {
     await player.until('a points message', () => player.pointsMessages.length > 0);
     assert.match(player.pointsMessages[0], /^2 Punkte, WEBTEST!$/);
@@ -234,6 +303,66 @@ try {
     await next.until('the high-score table', () =>
       next.events.some((e) => e.ev === 'text' && /WEBTEST/.test(e.s)));
     await page.locator('#stage').screenshot({ path: path.join(shotDir, 'high-scores.png') });
+  });
+
+  await check('Hercules in amber, chosen on the page', async () => {
+    await page.selectOption('#adapter', '4');
+    await page.selectOption('#mono', '1');
+    const herc = new Player(page, answers, ['n'], 'DRITTE');
+    herc.seen = await page.evaluate(() => window.korva.trace.length);
+    await page.click('#restart');
+    const reveals = () => herc.events.filter((e) => e.ev === 'reveal').length;
+    await herc.until('the title picture on Hercules', (s) => reveals() >= 81 && s.waiting);
+    const c = await screenColours(page);
+    assert.deepEqual([c.width, c.height], [720, 348], 'Hercules 720 x 348');
+    assert.deepEqual(Object.keys(c.counts).sort(), ['000000', 'ffb000'], 'amber on black');
+    await page.selectOption('#mono', '2');
+    await page.waitForFunction(() => window.korva.screenColours().counts['33ff66'] > 0);
+    await page.locator('#stage').screenshot({ path: path.join(shotDir, 'hercules.png') });
+  });
+
+  await check('own content is checked and reported before it is played', async () => {
+    // A folder whose index names pictures that are not there, and no title picture.
+    const bad = fs.mkdtempSync('/tmp/korvalint-own-');
+    fs.mkdirSync(path.join(bad, 'quiz'));
+    for (const n of ['015', '016']) fs.copyFileSync(path.join(contentDir, n), path.join(bad, 'quiz', n));
+    await page.locator('#own summary').click();
+    await page.setInputFiles('#own-dir', path.join(bad, 'quiz'));
+    await page.waitForFunction(() => /error/.test(document.getElementById('own-summary').textContent));
+    assert.match(await page.textContent('#own-summary'), /^Your content has \d+ errors?/);
+    assert.match(await page.textContent('#own-report'), /^016:1: error: /m);
+    assert.match(await page.textContent('#own-report'), /autor: error: title picture not found/);
+    assert.equal(await page.isDisabled('#own-play'), true);
+
+    // The bundled content as a zip, stored and deflated by turns.
+    const files = fs.readdirSync(contentDir).filter((n) => fs.statSync(path.join(contentDir, n)).isFile() &&
+                                                         !/^KORVLINT\.HS/i.test(n));
+    const zipPath = path.join(bad, 'mine.zip');
+    fs.writeFileSync(zipPath, makeZip(files.map((n) => ({ name: 'mine/' + n, data: fs.readFileSync(path.join(contentDir, n)) }))));
+    await page.setInputFiles('#own-zip', zipPath);
+    await page.waitForFunction(() => /can be played/.test(document.getElementById('own-summary').textContent));
+    assert.equal(await page.isDisabled('#own-play'), false);
+    const own = new Player(page, answers, ['n'], 'VIERTE');
+    own.seen = await page.evaluate(() => window.korva.trace.length);
+    await page.click('#own-play');
+    await own.until('the own content played', () => own.events.some((e) => e.ev === 'headline'));
+    assert.equal(await page.inputValue('#pack'), '\u0001own');
+  });
+
+  await check('the page plays offline once it was loaded', async () => {
+    const context2 = await browser.newContext();
+    const page2 = await context2.newPage();
+    page2.on('pageerror', (e) => errors.push(e.message));
+    await openPage(page2, base + '?seed=3');
+    await page2.waitForFunction(async () => {
+      const reg = await navigator.serviceWorker.ready;
+      return reg.active && (await (await caches.open('korvalint')).keys()).length >= 7;
+    }, null, { timeout: STEP_MS });
+    await context2.setOffline(true);
+    await page2.reload();
+    await page2.waitForFunction(() => window.korva && window.korva.firstFrameMs !== null, null,
+                                { timeout: STEP_MS });
+    await context2.close();
   });
 
   await check('the page threw no errors', async () => assert.deepEqual(errors, []));

@@ -32,6 +32,8 @@ constexpr double kSliceMs = 30;
 constexpr double kTimerSlackMs = 5;
 
 bool g_stop = false;
+MonoTint g_mono = MonoTint::White;
+bool g_mono_changed = false;
 std::unique_ptr<ToneStream> g_tone;
 int g_tone_rate = 0;
 std::vector<float> g_samples;
@@ -40,7 +42,7 @@ uint64_t NowNs() { return static_cast<uint64_t>(emscripten_get_now() * 1e6); }
 
 class WebBackend : public Backend {
  public:
-  explicit WebBackend(const WebRun& run) : run_(run) {}
+  explicit WebBackend(const WebRun& run) : run_(run) { g_mono = run.mono; }
   ~WebBackend() override {
     if (g_tone) g_tone->SetTone(0, NowNs());
   }
@@ -75,7 +77,7 @@ class WebBackend : public Backend {
 };
 
 void WebBackend::Present() {
-  RenderScreen(image_, run_.mono);
+  RenderScreen(image_, g_mono);
   rgba_.resize(image_.pixels.size() * 4);
   for (std::size_t i = 0; i < image_.pixels.size(); ++i) {
     uint32_t p = image_.pixels[i];
@@ -93,6 +95,10 @@ void WebBackend::Pump() {
   if (g_stop) {
     g_stop = false;
     throw HaltSignal{130};
+  }
+  if (g_mono_changed) {
+    g_mono_changed = false;
+    dirty_ = true;
   }
   if (dirty_ && emscripten_get_now() >= last_present_ms_ + kFrameMs) Present();
 }
@@ -148,6 +154,11 @@ std::unique_ptr<Backend> MakeWebBackend(const WebRun& run) {
 }
 
 void StopWebGame() { g_stop = true; }
+
+void SetWebMono(MonoTint tint) {
+  g_mono = tint;
+  g_mono_changed = true;
+}
 
 bool WebKeyDown(const char* key, const char* code, int mods) {
   std::vector<DosKey> keys = MapWebKey(key, code, mods);

@@ -21,6 +21,9 @@ std::unique_ptr<Backend> MakeWebBackend(const WebRun& run);
 // Asks the running game to end at its next wait (exit code 130).
 void StopWebGame();
 
+// The Hercules screen's colour, changed while the game runs.
+void SetWebMono(MonoTint tint);
+
 // From the page's event handlers, between the game's waits.
 // A keydown; true when it meant a key to the PC (the page then keeps it from the browser).
 bool WebKeyDown(const char* key, const char* code, int mods);

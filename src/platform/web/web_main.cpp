@@ -20,6 +20,10 @@ std::string g_report;
 EM_JS(void, korva_js_trace, (const char* line), {
   if (Module.korvaTrace) Module.korvaTrace(UTF8ToString(line));
 });
+
+pc::MonoTint Tint(int mono) {
+  return mono == 1 ? pc::MonoTint::Amber : mono == 2 ? pc::MonoTint::Green : pc::MonoTint::White;
+}
 }  // namespace
 
 extern "C" {
@@ -32,7 +36,7 @@ EMSCRIPTEN_KEEPALIVE int korva_play(int adapter, int mono, const char* dir, unsi
   SetContentDir(dir);
   WebRun run;
   run.seed = seed;
-  run.mono = mono == 1 ? MonoTint::Amber : mono == 2 ? MonoTint::Green : MonoTint::White;
+  run.mono = Tint(mono);
   Adapter a = adapter == 0   ? Adapter::None
               : adapter == 1 ? Adapter::CGA
               : adapter == 2 ? Adapter::EGA
@@ -59,6 +63,8 @@ EMSCRIPTEN_KEEPALIVE int korva_play(int adapter, int mono, const char* dir, unsi
 }
 
 EMSCRIPTEN_KEEPALIVE void korva_stop() { pc::StopWebGame(); }
+
+EMSCRIPTEN_KEEPALIVE void korva_set_mono(int mono) { pc::SetWebMono(Tint(mono)); }
 
 EMSCRIPTEN_KEEPALIVE int korva_key(const char* key, const char* code, int mods) {
   return pc::WebKeyDown(key, code, mods) ? 1 : 0;

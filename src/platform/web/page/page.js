@@ -23,6 +23,7 @@ const page = {
   waits: 0,
   trace: [],              // the game's trace events, with ?trace
   audio: null,
+  audioPeak: 0,           // the loudest sample played so far
 };
 window.korva = page;
 
@@ -132,6 +133,8 @@ function isFormField(t) {
                t.tagName === 'SUMMARY');
 }
 
+const KEY_NAME_BYTES = 64;
+let keyNames = 0;
 window.addEventListener('keydown', (e) => {
   if (isFormField(e.target)) return;
   startAudio();
@@ -141,8 +144,12 @@ window.addEventListener('keydown', (e) => {
   const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
                (e.getModifierState && e.getModifierState('AltGraph') ? 8 : 0) |
                (e.getModifierState && e.getModifierState('NumLock') ? 16 : 0);
-  if (Module.ccall('korva_key', 'number', ['string', 'string', 'number'], [e.key, e.code, mods]))
-    e.preventDefault();
+  // Not through ccall: while the game sleeps, ccall would take this call for
+  // the game's own return.
+  if (!keyNames) keyNames = Module._malloc(2 * KEY_NAME_BYTES);
+  stringToUTF8(e.key, keyNames, KEY_NAME_BYTES);
+  stringToUTF8(e.code, keyNames + KEY_NAME_BYTES, KEY_NAME_BYTES);
+  if (Module._korva_key(keyNames, keyNames + KEY_NAME_BYTES, mods)) e.preventDefault();
 }, true);
 window.addEventListener('pointerdown', startAudio, true);
 
@@ -164,8 +171,13 @@ function startAudio() {
   node.onaudioprocess = (e) => {
     const data = e.outputBuffer.getChannelData(0);
     const p = page.running ? Module._korva_audio(data.length, ctx.sampleRate) : 0;
-    if (p) data.set(HEAPF32.subarray(p >> 2, (p >> 2) + data.length));
-    else data.fill(0);
+    if (p) {
+      const samples = HEAPF32.subarray(p >> 2, (p >> 2) + data.length);
+      data.set(samples);
+      for (const v of samples) page.audioPeak = Math.max(page.audioPeak, Math.abs(v));
+    } else {
+      data.fill(0);
+    }
   };
   node.connect(ctx.destination);
   page.audio = { ctx, node };
@@ -273,6 +285,9 @@ function play() {
     }
     if (code === 0) setState('The game has ended. "Start again" plays another round.');
     else if (code !== 130) setState('The game stopped with exit code ' + code + ': the screen says why.');
+  }, (e) => {
+    page.running = null;
+    fail(e);
   });
   $('stage').focus();
 }
@@ -297,6 +312,10 @@ async function stopGame() {
 for (const id of ['restart']) $(id).addEventListener('click', restart);
 $('adapter').addEventListener('change', () => {
   $('mono-label').hidden = $('adapter').value !== '4';
+});
+$('mono').addEventListener('change', () => {
+  Module._korva_set_mono(Number($('mono').value));
+  $('stage').focus();
 });
 $('scale').addEventListener('change', () => { draw(); $('stage').focus(); });
 $('stage').addEventListener('pointerdown', () => $('stage').focus());

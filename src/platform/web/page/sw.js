@@ -1,7 +1,11 @@
 // Keeps the page's files for offline play: the network first, so that a new
 // build arrives as soon as there is one, and the last copy when there is none.
 const CACHE = 'korvalint';
-self.addEventListener('install', () => self.skipWaiting());
+const FILES = ['./', 'index.html', 'index.js', 'index.wasm', 'index.data', 'page.js', 'page.css'];
+self.addEventListener('install', (e) => {
+  self.skipWaiting();
+  e.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)));
+});
 self.addEventListener('activate', (e) => e.waitUntil(self.clients.claim()));
 self.addEventListener('fetch', (e) => {
   const req = e.request;

@@ -6,7 +6,6 @@ install_packages $WEB_PACKAGES
 # Debian's emscripten finds its node modules here, and keeps its library cache
 # read-only; nothing it needs is fetched.
 export NODE_PATH=/usr/share/nodejs
-WEB_BUILD="${KORVALINT_WEB_BUILD_DIR:-$ROOT/build-web}"
 emcmake cmake -S "$ROOT/src/platform/web" -B "$WEB_BUILD" -G Ninja >/dev/null
 cmake --build "$WEB_BUILD" -j "$(nproc)"
 echo "Built $WEB_BUILD/index.html; serve it with: python3 -m http.server -d $WEB_BUILD 8000"

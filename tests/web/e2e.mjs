@@ -220,8 +220,8 @@ let currentPage = null;
 async function check(name, f) {
   const t0 = Date.now();
   try {
-    await f();
-    console.log(`ok    ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+    const detail = await f();
+    console.log(`ok    ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s${detail ? '; ' + detail : ''})`);
   } catch (e) {
     console.log(`FAIL  ${name}: ${e.message}`);
     failures.push(name);
@@ -264,6 +264,7 @@ try {
     await player.until('the rules', () =>
       player.lines.some((l) => l.includes('Das Spiel basiert auf dem Prinzip von Frage und Antwort.')));
     assert.ok(player.events.some((e) => e.ev === 'key' && e.code === 106), 'the game read a "j"');
+    await page.evaluate(() => { window.korva.audioRecord = []; });
   });
 
   await check('the graphics screen shows the title picture', async () => {
@@ -280,9 +281,55 @@ try {
 
   await check('the speaker sounds through Web Audio once a key was pressed', async () => {
     assert.equal(await page.locator('#sound-notice').isHidden(), true, 'the notice is gone');
-    // The title picture is uncovered with a beep per cell.
     const peak = await page.evaluate(() => window.korva.audioPeak);
     assert.ok(peak > 0.1 && peak < 0.5, 'the square wave at its volume: ' + peak);
+    // The title picture is uncovered with a beep of 400 Hz for 30 ms per cell,
+    // one after the other: as played, the tone lasts as long as the game held
+    // it, at its pitch.
+    const bursts = await page.evaluate(() => {
+      const rate = window.korva.audioRate, found = [];
+      let start = -1, last = -1, crossings = 0, lastValue = 0;
+      const close = () => {
+        const n = last - start + 1;
+        found.push({ ms: n * 1000 / rate, hz: crossings / 2 / (n / rate) });
+      };
+      let i = 0;
+      for (const block of window.korva.audioRecord) {
+        for (const v of block) {
+          if (Math.abs(v) > 0.02) {
+            if (start < 0 || i - last > rate * 0.003) {
+              if (start >= 0) close();
+              start = i;
+              crossings = 0;
+            } else if (v * lastValue < 0) {
+              crossings++;
+            }
+            last = i;
+            lastValue = v;
+          }
+          i++;
+        }
+      }
+      if (start >= 0) close();
+      return found;
+    });
+    const held = [];
+    for (const e of player.events) {
+      if (e.ev === 'sound' && e.hz === 400) {
+        const span = held[held.length - 1];
+        if (span && span.end !== null && e.t - span.end <= 3) span.end = null;
+        else held.push({ start: e.t, end: null });
+      } else if (e.ev === 'nosound' && held.length && held[held.length - 1].end === null) {
+        held[held.length - 1].end = e.t;
+      }
+    }
+    const longest = (xs, f) => xs.reduce((a, b) => (f(b) > f(a) ? b : a));
+    const tone = longest(bursts, (b) => b.ms), span = longest(held, (h) => h.end - h.start);
+    assert.ok(Math.abs(tone.ms - (span.end - span.start)) <= 5,
+              `the title's tone lasts ${tone.ms.toFixed(1)} ms, held ${span.end - span.start} ms`);
+    assert.ok(Math.abs(tone.hz - 400) <= 5, `it sounds at ${tone.hz.toFixed(1)} Hz`);
+    await page.evaluate(() => { window.korva.audioRecord = null; });
+    return `tone ${tone.ms.toFixed(1)} ms at ${tone.hz.toFixed(1)} Hz, held ${span.end - span.start} ms`;
   });
 
   await check('a scripted game reaches a points message', async () => {

@@ -24,6 +24,8 @@ const page = {
   trace: [],              // the game's trace events, with ?trace
   audio: null,
   audioPeak: 0,           // the loudest sample played so far
+  audioRecord: null,      // the samples played, while a test listens
+  audioRate: 0,
 };
 window.korva = page;
 
@@ -175,12 +177,14 @@ function startAudio() {
       const samples = HEAPF32.subarray(p >> 2, (p >> 2) + data.length);
       data.set(samples);
       for (const v of samples) page.audioPeak = Math.max(page.audioPeak, Math.abs(v));
+      if (page.audioRecord) page.audioRecord.push(samples.slice());
     } else {
       data.fill(0);
     }
   };
   node.connect(ctx.destination);
   page.audio = { ctx, node };
+  page.audioRate = ctx.sampleRate;
   ctx.resume().then(() => { $('sound-notice').hidden = true; });
   ctx.onstatechange = () => { $('sound-notice').hidden = ctx.state === 'running' || $('mute').checked; };
 }

@@ -53,7 +53,7 @@ void BM_EgaFrameToWindow(benchmark::State& state) {
   BenchWindow bw;
   if (!bw.texture) return state.SkipWithError(SDL_GetError());
   pc::Image image;
-  pc::Placement p = pc::PlaceScreen(640, 350, 1280, 960, false);
+  pc::Placement p = pc::PlaceScreen(640, 350, 1280, 960, pc::ScaleMode::Nearest);
   SDL_Rect dst{p.x, p.y, p.w, p.h};
   for (auto _ : state) {
     pc::RenderScreen(image);

@@ -1,14 +1,17 @@
 #!/bin/sh
 # Figures of the window backend under Xvfb: the time from start to the first
-# presented frame, and the CPU used while the game waits for a key.
+# presented frame, the CPU used while the game waits for a key, and the time
+# from a key press to the frame that shows it.
 # Usage: bench/sdl_window_bench.sh BUILD_DIR [RUNS]
 set -u
 if [ -z "${KORVALINT_IN_XVFB:-}" ]; then
   KORVALINT_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
 fi
 PROBE=$(realpath "$1/tests/sdl_probe")
+KEY_BENCH=$(realpath "$1/bench/korvalint_key_bench")
 RUNS=${2:-20}
 cd "$(mktemp -d)" || exit 1
+export XDG_CONFIG_HOME="$PWD/config"  # not the user's remembered window
 
 for MUTE in --mute ""; do
   TOTAL=0
@@ -35,3 +38,16 @@ C1=$(cpu $P)
 kill -INT $P
 wait $P
 echo "CPU while waiting for a key: $(echo "scale=3; 100 * ($C1 - $C0) / $TICKS / $SECONDS_IDLE" | bc) % of one core over $SECONDS_IDLE s"
+
+# 100 letters typed into the status line, 50 ms apart, as a name is typed,
+# in the default 1280 x 960 window of a full HD screen, for each scale mode.
+for MODE in sharp nearest integer; do
+  "$KEY_BENCH" 100 --scale $MODE > keys.out 2>keys.err &
+  P=$!
+  for _ in $(seq 300); do grep -q ready keys.out 2>/dev/null && break; sleep 0.1; done
+  W=$(xdotool search --pid $P --name "KORVA LINT" | head -1)
+  xdotool windowfocus --sync "$W" 2>/dev/null || true
+  xdotool type --delay 50 "$(printf 'abcdefghijklmnopqrstuvwxyz%.0s' 1 2 3 4 | cut -c1-101)"
+  wait $P
+  echo "--scale $MODE: $(grep "key to screen" keys.out || cat keys.err)"
+done

@@ -14,6 +14,8 @@ TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick sox python3-pil libtiff-
 WEB_PACKAGES="cmake ninja-build emscripten hershey-fonts-data console-setup-linux nlohmann-json3-dev"
 WEB_TEST_PACKAGES="chromium $(command -v npm >/dev/null || echo npm)"
 WEB_BUILD="${KORVALINT_WEB_BUILD_DIR:-$ROOT/build-web}"
+# scripts/make-deb.sh: dpkg-shlibdeps and the build flags, `file` for CPack, Pillow for the icon.
+PACKAGE_PACKAGES="dpkg-dev file python3-pil"
 
 install_packages() {
   local missing=()

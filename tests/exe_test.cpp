@@ -94,7 +94,9 @@ TEST(ExeTest, BadOptionsAndScriptsAreRefusedClearly) {
   }
   auto help = RunExe("--help");
   EXPECT_EQ(help.code, 0);
-  EXPECT_NE(help.out.find("Exit codes"), std::string::npos);
+  for (const char* says : {"Exit codes", "--scale MODE", "--max-time", "Y, N, +", "keypad",
+                           "Escape", "F12", "Alt+Enter"})
+    EXPECT_NE(help.out.find(says), std::string::npos) << says;
 }
 
 TEST(ExeTest, SeededRunReplaysIdentically) {
@@ -130,6 +132,33 @@ TEST(ExeTest, ScreenshotsAtEachModesResolution) {
   ASSERT_TRUE(PngSize(shot, &w, &h));
   EXPECT_EQ(w, 640);
   EXPECT_EQ(h, 400);
+}
+
+// A plain key line waits for ReadKey, but during an offer the game only
+// polls, and offers follow one another until someone buzzes: without a time
+// limit such a script would run for ever.
+TEST(ExeTest, AScriptWaitingAtAnOfferStopsAtTheTimeLimit) {
+  TempDir dir;
+  std::string args = MinimalContent(dir);
+  dir.Write("hun", dir.Read("autor"));
+  // Through the introduction, one player "BOB" at level 1 and the pages
+  // before the first question; then a buzzer as a plain line.
+  dir.Write("keys", " \nn\n \n \n \n \n1\nbob\\r\n1\n \n \n \nY\n");
+  // The default day, untraced (a day of offers makes a trace of megabytes),
+  // and a shorter limit with a trace that shows the offers and the stop.
+  auto day = RunExe(args + " --seed 5");
+  EXPECT_EQ(day.code, 130) << day.err;
+  EXPECT_NE(day.err.find("after 86400 s of virtual time (--max-time)"), std::string::npos) << day.err;
+
+  auto r = RunExe(args + " --seed 5 --max-time 600 --trace " + Quote(dir.path() + "/t.jsonl"));
+  EXPECT_EQ(r.code, 130) << r.err;
+  EXPECT_NE(r.err.find("after 600 s"), std::string::npos) << r.err;
+  std::string t = dir.Read("t.jsonl");
+  EXPECT_NE(t.find("\"typing\":true"), std::string::npos) << "no offer reached";
+  ASSERT_GT(t.size(), 2u);
+  auto last = nlohmann::json::parse(t.substr(t.rfind('\n', t.size() - 2) + 1));
+  EXPECT_EQ(last["ev"], "exit");
+  EXPECT_EQ(last["t"], 600000);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <set>
 
 #include "platform/render.h"
 #include "support.h"
@@ -9,6 +10,7 @@
 namespace {
 
 using pc::Adapter;
+using pc::MonoTint;
 using test::Pc;
 
 struct VideoCase {
@@ -87,6 +89,40 @@ TEST(ScreenshotTest, EachModeAtItsOwnResolution) {
     EXPECT_EQ(img.width, c.w);
     EXPECT_EQ(img.height, c.h);
   }
+}
+
+// The colours in rows y0..y1 of the rendered screen.
+std::set<uint32_t> ColoursOfRows(MonoTint tint, int y0, int y1) {
+  pc::Image img;
+  pc::RenderScreen(img, tint);
+  std::set<uint32_t> seen;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = 0; x < img.width; ++x) seen.insert(img.pixels[static_cast<std::size_t>(y) * img.width + x]);
+  return seen;
+}
+
+// A Hercules card shows its text pages in the monitor's one colour, bright
+// for the intensity bit, normal without it; a colour card in its palette.
+TEST(TextScreenTest, HerculesTextIsInTheMonoColourInTwoIntensities) {
+  struct {
+    MonoTint tint;
+    uint32_t bright, normal;
+  } cases[] = {{MonoTint::White, 0xFFFFFF, 0xAAAAAA},
+               {MonoTint::Amber, 0xFFB000, 0xAA7500},
+               {MonoTint::Green, 0x33FF66, 0x22AA44}};
+  for (auto c : cases) {
+    Pc machine(Adapter::Hercules);
+    TextColor(14);  // the game's yellow: bright on a monochrome screen
+    WriteLn("KORVA LINT"_cp);
+    LowVideo();
+    WriteLn("KORVA LINT"_cp);
+    EXPECT_EQ(ColoursOfRows(c.tint, 0, 15), (std::set<uint32_t>{0, c.bright}));
+    EXPECT_EQ(ColoursOfRows(c.tint, 16, 31), (std::set<uint32_t>{0, c.normal}));
+  }
+  Pc colour(Adapter::VGA);
+  TextColor(14);
+  WriteLn("KORVA LINT"_cp);
+  EXPECT_EQ(ColoursOfRows(MonoTint::Amber, 0, 15), (std::set<uint32_t>{0, 0xFFFF55}));
 }
 
 int LitPixels(int x0, int y0, int x1, int y1) {

@@ -5,6 +5,10 @@
 //   tone HZ MS   plays one tone between two silences
 //   idle         waits for a key, for measuring the CPU used meanwhile
 //   collect MS   takes keys as they come for MS milliseconds
+//   fill         the EGA screen all white, until a key is pressed
+//   offer        two players, a one-question catalogue: the game's question
+//                and its offers until someone buzzes; the status line then
+//                names the scoring player ("2 Punkte, SPIELER n!")
 #include <time.h>
 
 #include <cstdio>
@@ -12,7 +16,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/globals.h"
+#include "app/main_sequence.h"
 #include "platform/cp437.h"
+#include "quiz/question_draw.h"
+#include "quiz/status_line.h"
 #include "platform/machine.h"
 #include "platform/runner.h"
 #include "platform/sdl_backend.h"
@@ -53,6 +61,27 @@ void Probe() {
       while (KeyPressed()) ReadKey();
       Delay(10);
     }
+  } else if (g_mode == "fill") {
+    RegisterGraphicsDrivers();
+    StartGraphics();
+    SetFillStyle(SolidFill, 15);
+    Bar(0, 0, GetMaxX(), GetMaxY());
+    ReadKey();
+  } else if (g_mode == "offer") {
+    RegisterGraphicsDrivers();
+    RegisterBGIfont(TriplexFontProc);
+    StartGraphics();
+    QuestionTable[1] = "ALL Wie heisst die Hauptstadt von Frankreich? Paris"_cp;
+    QuestionCount = 1;
+    PlayerCount = 2;
+    PlayerName[1] = "SPIELER 1"_cp;
+    PlayerName[2] = "SPIELER 2"_cp;
+    bool right = AskQuestion();
+    if (BuzzingPlayer > 0 && right)
+      ShowStatusLine(false, "2 Punkte, "_cp + PlayerName[BuzzingPlayer] + "!"_cp);
+    // The second player's key must still find the program running.
+    Delay(500);
+    while (KeyPressed()) ReadKey();
   } else if (g_mode == "idle") {
     ColourLines();
     ReadKey();
@@ -62,7 +91,7 @@ void Probe() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: sdl_probe keys N | collect MS | firstframe | tone HZ MS | idle [options]\n");
+    std::fprintf(stderr, "usage: sdl_probe keys N | collect MS | firstframe | tone HZ MS | idle | fill | offer [options]\n");
     return 64;
   }
   g_mode = argv[1];

@@ -3,9 +3,11 @@
 
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <fstream>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/machine.h"
 #include "platform/runner.h"
 #include "platform/sdl_audio.h"
@@ -72,9 +74,9 @@ TEST(SdlTone, InaudibleFrequenciesAreSilent) {
   }
 }
 
-// The real backend with SDL's disk audio driver: the samples it would have
-// played end up in a file of 32-bit floats.
-TEST(SdlSpeaker, ToneOfThirtyMillisecondsOnTheDiskDriver) {
+// The real backend with SDL's disk audio driver: runs `program` on it and
+// returns the samples it would have played, 32-bit floats at 48 kHz.
+std::vector<float> PlayOnDiskDriver(const std::function<void()>& program) {
   test::TempDir dir;
   std::string file = dir.path() + "/audio.raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -84,23 +86,27 @@ TEST(SdlSpeaker, ToneOfThirtyMillisecondsOnTheDiskDriver) {
     pc::Options opts;
     std::string error;
     std::unique_ptr<pc::Backend> b = pc::MakeSdlBackend(opts, &error);
-    ASSERT_TRUE(b) << error;
-    pc::ResetMachine(pc::Adapter::VGA, b.get());
-    Delay(300);
-    Sound(400);
-    Delay(30);
-    NoSound();
-    Delay(300);
-    pc::ResetMachine(pc::Adapter::VGA, nullptr);
+    EXPECT_TRUE(b) << error;
+    if (b) {
+      pc::ResetMachine(pc::Adapter::VGA, b.get());
+      program();
+      pc::ResetMachine(pc::Adapter::VGA, nullptr);
+    }
   }
   unsetenv("SDL_AUDIODRIVER");
   unsetenv("SDL_DISKAUDIOFILE");
   unsetenv("SDL_VIDEODRIVER");
-
   std::ifstream in(file, std::ios::binary);
   std::vector<float> x;
   for (float s; in.read(reinterpret_cast<char*>(&s), sizeof s);) x.push_back(s);
-  ASSERT_GT(x.size(), 48000u / 2);
+  return x;
+}
+
+// The loud stretch of the samples: its length in ms and its frequency.
+struct Heard {
+  double ms = 0, hz = 0;
+};
+Heard Listen(const std::vector<float>& x) {
   std::size_t first = x.size(), last = 0;
   for (std::size_t i = 0; i < x.size(); ++i) {
     if (std::fabs(x[i]) > pc::ToneSynth::kVolume / 2) {
@@ -108,12 +114,47 @@ TEST(SdlSpeaker, ToneOfThirtyMillisecondsOnTheDiskDriver) {
       last = i;
     }
   }
-  ASSERT_LT(first, last) << "no tone in the file";
-  double ms = 1000.0 * static_cast<double>(last - first) / 48000;
-  RecordProperty("tone_ms", std::to_string(ms));
-  EXPECT_NEAR(ms, 30, 3);
-  double hz = Crossings(x, first, last + 1) / 2.0 / (ms / 1000.0);
-  EXPECT_NEAR(hz, 400, 400 * 0.05);
+  if (first >= last) return {};
+  Heard h;
+  h.ms = 1000.0 * static_cast<double>(last - first) / 48000;
+  h.hz = Crossings(x, first, last + 1) / 2.0 / (h.ms / 1000.0);
+  return h;
+}
+
+TEST(SdlSpeaker, ToneOfThirtyMillisecondsOnTheDiskDriver) {
+  std::vector<float> x = PlayOnDiskDriver([] {
+    Delay(300);
+    Sound(400);
+    Delay(30);
+    NoSound();
+    Delay(300);
+  });
+  ASSERT_GT(x.size(), 48000u / 2);
+  Heard h = Listen(x);
+  ASSERT_GT(h.ms, 0) << "no tone in the file";
+  RecordProperty("tone_ms", std::to_string(h.ms));
+  EXPECT_NEAR(h.ms, 30, 3);
+  EXPECT_NEAR(h.hz, 400, 400 * 0.05);
+}
+
+// Three bells written with a message ring one after the other as the BIOS
+// beep, while the message already stands on the text screen.
+TEST(SdlSpeaker, BellsOfTheConsoleRingWhileTheMessageShows) {
+  bool shown_at_once = false;
+  std::vector<float> x = PlayOnDiskDriver([&] {
+    Delay(200);
+    WriteLn("Antwort zu Bild nicht gefunden!\a\a\a"_cp);
+    std::string row;
+    for (const auto& c : pc::M().text[0]) row += static_cast<char>(c.ch);
+    shown_at_once = row.rfind("Antwort zu Bild nicht gefunden!", 0) == 0;
+    Delay(1800);
+  });
+  EXPECT_TRUE(shown_at_once);
+  Heard h = Listen(x);
+  ASSERT_GT(h.ms, 0) << "the bells are silent";
+  RecordProperty("bells_ms", std::to_string(h.ms));
+  EXPECT_NEAR(h.ms, 1500, 15);
+  EXPECT_NEAR(h.hz, 896, 896 * 0.02);
 }
 
 }  // namespace

@@ -3,24 +3,10 @@
 # the text screen in its colours, a fatal message waits for a key, and Ctrl-C
 # ends the run with 130.   Usage: sdl_window_e2e.sh PROBE KORVALINT
 set -u
-if [ -z "${KORVALINT_IN_XVFB:-}" ]; then
-  KORVALINT_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+. "$(dirname "$0")/sdl_e2e_common.sh"
 PROBE=$(realpath "$1")
 GAME=$(realpath "$2")
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
 cd "$WORK" || exit 1
-fail() { echo "FAIL: $*"; exit 1; }
-
-window_of() {  # the window of process $1, once it is shown (a loaded machine may take a while)
-  for _ in $(seq 300); do
-    W=$(xdotool search --pid "$1" --name "KORVA LINT" 2>/dev/null | head -1)
-    [ -n "$W" ] && { echo "$W"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 
 count_colour() {  # pixels of colour $2 (hex, e.g. FFFF55) in $1
   convert "$1" -format %c histogram:info:- | grep -i "#$2 " | sed 's/:.*//' | tr -d ' ' | head -1
@@ -85,5 +71,63 @@ window_of $P >/dev/null || fail "no window for the interrupt"
 kill -INT $P
 wait $P; CODE=$?
 [ "$CODE" -eq 130 ] || fail "Ctrl-C gave $CODE, expected 130"
+
+# 5. every scale mode shows the whole EGA screen at 4:3, in windows of several
+# shapes; integer scaling with a whole number of window rows per screen row
+for MODE in sharp nearest integer; do
+  for SIZE in 640x480 1000x600 800x900 1280x1000; do
+    "$PROBE" fill --mute --scale $MODE >/dev/null 2>&1 &
+    P=$!
+    W=$(window_of $P) || fail "no window for --scale $MODE"
+    xdotool windowmove "$W" 0 0
+    xdotool windowsize --sync "$W" ${SIZE%x*} ${SIZE#*x} 2>/dev/null ||
+      xdotool windowsize "$W" ${SIZE%x*} ${SIZE#*x}
+    sleep 0.5
+    import -window root scale.png
+    kill -INT $P
+    wait $P
+    BOX=$(/usr/bin/python3 -c '
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert("L").point(lambda v: 255 if v > 200 else 0)
+x0, y0, x1, y1 = im.getbbox() or (0, 0, 0, 0)
+print(x1 - x0, y1 - y0)' scale.png)
+    set -- $BOX
+    echo "--scale $MODE in $SIZE: ${1}x${2}"
+    [ "${2:-0}" -gt 0 ] || fail "--scale $MODE in $SIZE shows nothing"
+    SHAPE_OK=$(echo "$1 $2" | awk '{ r = $1 / $2 / (4 / 3); print (r > 0.99 && r < 1.01) }')
+    [ "$SHAPE_OK" = 1 ] || fail "--scale $MODE in $SIZE shows ${1}x${2}, not 4:3"
+    if [ $MODE = integer ]; then
+      [ $(($2 % 350)) -eq 0 ] || fail "--scale integer in $SIZE is $2 rows high, not a multiple of 350"
+    fi
+  done
+done
+
+# 6. the window comes back where and as large as it was left; a bad file
+# leaves the window at its first place
+"$PROBE" idle --mute >/dev/null 2>&1 &
+P=$!
+W=$(window_of $P) || fail "no window to remember"
+xdotool windowsize --sync "$W" 900 700 2>/dev/null || xdotool windowsize "$W" 900 700
+xdotool windowmove --sync "$W" 40 50 2>/dev/null || xdotool windowmove "$W" 40 50
+sleep 0.5
+kill -INT $P
+wait $P
+grep -q "width=900" "$XDG_CONFIG_HOME/korvalint/window" || fail "the window's size was not kept"
+next_geometry() {  # where and how large the next window opens
+  "$PROBE" idle --mute >/dev/null 2>&1 &
+  P=$!
+  W=$(window_of $P) || fail "no window to look at"
+  sleep 0.5
+  xdotool getwindowgeometry "$W"
+  kill -INT $P
+  wait $P
+}
+GEOMETRY=$(next_geometry)
+case "$GEOMETRY" in *"Geometry: 900x700"*) ;; *) fail "the window came back as $GEOMETRY" ;; esac
+case "$GEOMETRY" in *"Position: 40,50"*) ;; *) fail "the window came back at $GEOMETRY" ;; esac
+printf 'x=40\ny=50\nwidth=-3\n' > "$XDG_CONFIG_HOME/korvalint/window"
+GEOMETRY=$(next_geometry)
+case "$GEOMETRY" in *"Geometry: 640x480"*) ;; *) fail "a bad window file gave $GEOMETRY" ;; esac
 
 echo "window end to end: ok"

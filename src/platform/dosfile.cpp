@@ -23,6 +23,12 @@ bool g_kill_before_rename = false;
 // file is this prefix and the key, which no real path begins with.
 std::map<std::string, std::string> g_memory_files;
 constexpr std::string_view kMemoryPrefix = "\x01mem:";
+struct MappedFile {
+  std::string host_path;
+  bool make_dirs = false;
+};
+// Keyed like the memory files.
+std::map<std::string, MappedFile> g_mapped_files;
 // Streams on memory files still open: a run that ends through Halt in the
 // middle of a read never closes its file, and a fuzzer runs thousands.
 std::vector<std::FILE*> g_memory_streams;
@@ -43,6 +49,34 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
     if (x != y) return false;
   }
   return true;
+}
+
+std::string DirOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Like mkdir -p, private to the player: the directories made hold only their scores.
+void MakeDirs(const std::string& dir) {
+  struct stat st;
+  if (dir.empty() || ::stat(dir.c_str(), &st) == 0) return;
+  std::string parent = DirOf(dir);
+  if (parent != dir) MakeDirs(parent);
+  ::mkdir(dir.c_str(), 0700);
+}
+
+// A mapped name resolves to its host path alone, never to a look-alike in the content directory.
+int ResolveMapped(const MappedFile& m, std::string* host_path, bool for_create) {
+  struct stat st;
+  if (for_create && m.make_dirs) MakeDirs(DirOf(m.host_path));
+  if (::stat(m.host_path.c_str(), &st) != 0) {
+    if (errno == ENOTDIR) return kDosPathNotFound;
+    if (!for_create) return kDosFileNotFound;
+    if (::stat(DirOf(m.host_path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kDosPathNotFound;
+  }
+  *host_path = m.host_path;
+  return 0;
 }
 
 // German wording of the runtime's I/O errors.
@@ -72,6 +106,13 @@ void ClearMemoryFiles() {
   g_memory_files.clear();
 }
 
+void MapDosName(const std::string& name, const std::string& host_path, bool make_dirs) {
+  if (host_path.empty())
+    g_mapped_files.erase(MemoryKey(name));
+  else
+    g_mapped_files[MemoryKey(name)] = MappedFile{host_path, make_dirs};
+}
+
 void SetContentDir(const std::string& dir) { g_content_dir = dir.empty() ? "." : dir; }
 const std::string& ContentDir() { return g_content_dir; }
 
@@ -97,6 +138,10 @@ int ResolveDosName(const Str& name, std::string* host_path, bool for_create) {
   if (n.empty() || n == "." || n == ".." ||
       n.find_first_of(std::string("/\\:\0", 4)) != std::string::npos)
     return kDosFileNotFound;
+  if (!g_mapped_files.empty()) {
+    auto m = g_mapped_files.find(MemoryKey(n));
+    if (m != g_mapped_files.end()) return ResolveMapped(m->second, host_path, for_create);
+  }
   if (!for_create && !g_memory_files.empty() && g_memory_files.count(MemoryKey(n))) {
     *host_path = std::string(kMemoryPrefix) + MemoryKey(n);
     return 0;
@@ -300,7 +345,7 @@ void CommitReplacement(ReplacementFile& file) {
     AbandonReplacement(file, DosErrorFromErrno(errno));
   // The rename itself lasts only once the directory is on disk; where a
   // directory cannot be synced the file is in place all the same.
-  int dir = ::open(ContentDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = ::open(DirOf(file.final_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);

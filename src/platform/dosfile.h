@@ -81,6 +81,13 @@ void SimulateKillBeforeRename(bool on);
 void SetMemoryFile(const std::string& name, std::string bytes);
 void ClearMemoryFiles();
 
+// A DOS name that stands for a host file outside the content directory, so
+// that shared content keeps the table of each player in that player's own
+// directory. With `make_dirs` the directories on the way are made when the
+// file is first created; without, a missing directory fails like a file that
+// cannot be created. An empty host path drops the mapping.
+void MapDosName(const std::string& name, const std::string& host_path, bool make_dirs = false);
+
 // The content directory that DOS names resolve in.
 void SetContentDir(const std::string& dir);
 const std::string& ContentDir();

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+
 #include "platform/render.h"
 
 namespace pc {
@@ -28,6 +30,16 @@ void HeadlessBackend::DeliverDue() {
   }
 }
 
+void HeadlessBackend::StopAtTimeLimit() {
+  now_ = limit_ms_;
+  std::fprintf(stderr,
+               "korvalint: stopped after %llu s of virtual time (--max-time): the game went on "
+               "without a key it could use; a plain key script line waits for ReadKey, while "
+               "buzzers during an offer need a timed line (@MS or @+MS)\n",
+               static_cast<unsigned long long>(limit_ms_ / 1000));
+  throw HaltSignal{130};
+}
+
 void HeadlessBackend::Wait(uint32_t ms) {
   uint64_t target = now_ + ms;
   while (!script_.empty() && script_.front().kind != ScriptItem::Untimed &&
@@ -36,6 +48,7 @@ void HeadlessBackend::Wait(uint32_t ms) {
     DeliverDue();
   }
   now_ = target;
+  if (now_ >= limit_ms_) StopAtTimeLimit();
 }
 
 void HeadlessBackend::PollInput(bool blocking) {

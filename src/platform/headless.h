@@ -1,6 +1,7 @@
 // The headless machine: no window, no sound device, a virtual clock that a
 // Delay simply moves on. Keys come from a key script or a robot on stdin.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -24,6 +25,9 @@ class HeadlessBackend : public Backend {
  public:
   explicit HeadlessBackend(uint32_t seed = 0) : seed_(seed) {}
   void SetScript(std::vector<ScriptItem> items);
+  // The virtual time at which the run is stopped with 130: without a player
+  // at the keyboard the game may go on offering answers for ever.
+  void SetTimeLimit(uint64_t ms) { limit_ms_ = ms; }
   // Robot mode: polls go out on `out` and replies come from `in`.
   void SetControl(std::FILE* in, std::FILE* out) {
     control_in_ = in;
@@ -42,7 +46,10 @@ class HeadlessBackend : public Backend {
   void Control(bool blocking);
   uint64_t DueTime(ScriptItem& item);
 
+  [[noreturn]] void StopAtTimeLimit();
+
   uint64_t now_ = 0;
+  uint64_t limit_ms_ = UINT64_MAX;
   uint32_t seed_;
   std::deque<ScriptItem> script_;
   bool head_due_set_ = false;

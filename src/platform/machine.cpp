@@ -118,7 +118,8 @@ void PutText(const Str& text) {
     } else if (c == 10) {
       NewLine(m);
     } else if (c == 7) {
-      // the bell has no picture
+      TraceEvent("bell");
+      B().Bell();
     } else if (c == 8) {
       if (m.cursor_col > 0) --m.cursor_col;
     } else {

@@ -38,6 +38,10 @@ class Backend {
   virtual void ScreenChanged() {}
   // Starts a square tone (hz > 0) or stops it (0).
   virtual void Tone(uint16_t hz) { (void)hz; }
+  // The console's bell (character 7): the BIOS beep, 896 Hz for half a
+  // second. It sounds on its own while the program goes on, so a message
+  // written with bells is on the screen while they ring.
+  virtual void Bell() {}
   // A program end with a message the player must be able to read.
   virtual void FatalEnd() {}
   // Seed for Randomize: the clock, unless the run was given one.

@@ -83,20 +83,46 @@ uint32_t MonoColour(MonoTint tint) {
   return 0xFFFFFF;
 }
 
-void RenderText(Image& out) {
+// The colours of a text cell. A Hercules card shows its text screen as the
+// monochrome display adapter does: one colour in two intensities, reverse
+// video for attribute 70h, underline for foreground 1, nothing for black on
+// black.
+struct CellColours {
+  uint32_t fg, bg;
+  bool underline;
+};
+
+uint32_t Dimmed(uint32_t rgb) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) out |= (((rgb >> shift) & 0xFF) * 2 / 3) << shift;
+  return out;
+}
+
+CellColours TextCellColours(uint8_t attr, bool mono, MonoTint tint) {
+  if (!mono) return {kEgaPalette[attr & 15], kEgaPalette[(attr >> 4) & 7], false};
+  uint32_t lit = MonoColour(tint);
+  uint32_t fg = (attr & 0x08) ? lit : Dimmed(lit);
+  int fore = attr & 7, back = (attr >> 4) & 7;
+  if (back == 7 && fore == 0) return {0, Dimmed(lit), false};
+  if (fore == 0) return {0, 0, false};
+  return {fg, 0, fore == 1};
+}
+
+void RenderText(Image& out, MonoTint tint) {
   const Machine& m = M();
   const ConsoleFont& font = Console();
+  bool mono = m.adapter == Adapter::Hercules;
   out.width = kTextCols * 8;
   out.height = kTextRows * 16;
   out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0);
   for (int r = 0; r < kTextRows; ++r) {
     for (int c = 0; c < kTextCols; ++c) {
       const TextCell& cell = m.text[r][c];
-      uint32_t fg = kEgaPalette[cell.attr & 15], bg = kEgaPalette[(cell.attr >> 4) & 7];
+      CellColours colours = TextCellColours(cell.attr, mono, tint);
       for (int y = 0; y < 16; ++y) {
-        uint8_t bits = font.rows[cell.ch][y];
+        uint8_t bits = (colours.underline && y == 14) ? 0xFF : font.rows[cell.ch][y];
         uint32_t* row = &out.pixels[static_cast<std::size_t>(r * 16 + y) * out.width + c * 8];
-        for (int x = 0; x < 8; ++x) row[x] = (bits & (0x80 >> x)) ? fg : bg;
+        for (int x = 0; x < 8; ++x) row[x] = (bits & (0x80 >> x)) ? colours.fg : colours.bg;
       }
     }
   }
@@ -105,7 +131,7 @@ void RenderText(Image& out) {
 
 void RenderScreen(Image& out, MonoTint tint) {
   const Machine& m = M();
-  if (m.mode == ScreenMode::Text) return RenderText(out);
+  if (m.mode == ScreenMode::Text) return RenderText(out, tint);
   out.width = ScreenWidth();
   out.height = ScreenHeight();
   out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);

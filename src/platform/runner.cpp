@@ -1,13 +1,17 @@
 #include "platform/runner.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
+#include <utility>
 
 #include "platform/dosfile.h"
 #include "platform/headless.h"
@@ -29,6 +33,50 @@ bool ParseNumber(const char* s, uint32_t* out) {
   return true;
 }
 
+// One of an option's named values; otherwise says which ones there are.
+template <typename T>
+bool Choose(const std::string& option, const std::string& value,
+            std::initializer_list<std::pair<const char*, T>> choices, T* out) {
+  std::string names;
+  std::size_t i = 0;
+  for (const auto& [name, choice] : choices) {
+    if (value == name) {
+      *out = choice;
+      return true;
+    }
+    names += i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ";
+    names += name;
+    ++i;
+  }
+  std::fprintf(stderr, "korvalint: %s is %s\n", option.c_str(), names.c_str());
+  return false;
+}
+
+bool IsDir(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The name the game opens its high-score table by.
+constexpr const char* kHighScoreName = "KORVLINT.HSC";
+
+// A content directory's name as one plain directory name: the table of
+// content/general lives in .../korvalint/general/.
+std::string TableDirName(const std::string& content_dir) {
+  char* real = ::realpath(content_dir.c_str(), nullptr);
+  std::string p = real ? real : content_dir;
+  std::free(real);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  auto slash = p.rfind('/');
+  std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
+  for (char& c : base)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+          c == '_' || c == '.'))
+      c = '_';
+  if (base.empty() || base.find_first_not_of('.') == std::string::npos) base = "content";
+  return base;
+}
+
 std::string ExeDir() {
   char buf[4096];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -48,25 +96,46 @@ std::string UsageText() {
       "Options:\n"
       "  --data DIR          content directory (default: the current directory when it\n"
       "                      holds 015 or 016, else the bundled content)\n"
+      "  --scores FILE       keep the high scores in FILE (see below)\n"
       "  --adapter KIND      graphics adapter: vga (default, played as EGA 640x350),\n"
       "                      ega, cga, hercules, or none (no graphics: the game says so)\n"
       "  --mono TINT         Hercules screen colour: white (default), amber, green\n"
-      "  --integer-scale     scale the window's picture by whole numbers only\n"
+      "  --scale MODE        how the window enlarges the picture, always at 4:3:\n"
+      "                      sharp (default: whole-number enlargement, the rest\n"
+      "                      smoothed), nearest (nearest pixel), integer (a\n"
+      "                      whole-number height, the width to 4:3)\n"
+      "  --integer-scale     the same as --scale integer\n"
       "  --fullscreen        start in full screen (Alt+Enter toggles)\n"
       "  --mute              no sound\n"
       "  --seed N            start the random numbers from N instead of the clock\n"
       "  --headless          no window and no sound; a virtual clock runs the game\n"
       "  --keys FILE         headless: keystroke script (see the README)\n"
       "  --control           headless: a robot player on stdin/stdout (JSON lines)\n"
+      "  --max-time S        headless: stop with 130 after S seconds of virtual time\n"
+      "                      (default 86400, a day)\n"
       "  --trace FILE        write every observable event as a JSON line to FILE\n"
       "  --screenshot FILE   write a PNG of the screen when the program ends\n"
       "  --help, --version\n"
+      "\n"
+      "Keys:\n"
+      "  Y, N, +             the buzzers of players 1, 2 and 3 while an answer is typed\n"
+      "                      out (+ also on the keypad)\n"
+      "  Escape              stop the game (it asks whether to end)\n"
+      "  F12                 window: save a PNG of the screen in the current directory\n"
+      "  Alt+Enter           window: full screen on or off\n"
+      "\n"
+      "High scores: a content directory named by --data, or the current directory,\n"
+      "keeps its table in its own KORVLINT.HSC, shared by all who play there. The\n"
+      "bundled content keeps each player's table in their own data directory:\n"
+      "$XDG_DATA_HOME/korvalint/NAME/KORVLINT.HSC (default ~/.local/share/...),\n"
+      "NAME being the content directory's name, made at the first save.\n"
+      "--scores FILE names any other file.\n"
       "\n"
       "Exit codes: 0 normal end; 1 start-up failure (graphics, font, too many pictures\n"
       "or questions); 2 a picture without an index line, or a missing file; other\n"
       "DOS error numbers for failed file operations (5 access denied, 100 read error,\n"
       "101 write error); 64 bad options or key script; 130 interrupted (window\n"
-      "closed, Ctrl-C, key script or robot ran out).\n";
+      "closed, Ctrl-C, key script or robot ran out, --max-time reached).\n";
 }
 
 int ParseOptions(int argc, char** argv, Options* o) {
@@ -93,7 +162,11 @@ int ParseOptions(int argc, char** argv, Options* o) {
     } else if (a == "--mute") {
       o->mute = true;
     } else if (a == "--integer-scale") {
-      o->integer_scale = true;
+      o->scale = ScaleMode::Integer;
+    } else if (a == "--scale") {
+      if (!(v = need(i)) || !Choose(a, v, {{"sharp", ScaleMode::Sharp}, {"nearest", ScaleMode::Nearest},
+                                          {"integer", ScaleMode::Integer}}, &o->scale))
+        return kExitUsage;
     } else if (a == "--fullscreen") {
       o->fullscreen = true;
     } else if (a == "--seed") {
@@ -103,9 +176,22 @@ int ParseOptions(int argc, char** argv, Options* o) {
         return kExitUsage;
       }
       o->has_seed = true;
+    } else if (a == "--max-time") {
+      if (!(v = need(i))) return kExitUsage;
+      if (!ParseNumber(v, &o->max_time_s) || o->max_time_s == 0) {
+        std::fprintf(stderr, "korvalint: --max-time wants a number of seconds from 1 to 4294967295\n");
+        return kExitUsage;
+      }
     } else if (a == "--data") {
       if (!(v = need(i))) return kExitUsage;
       o->data_dir = v;
+    } else if (a == "--scores") {
+      if (!(v = need(i))) return kExitUsage;
+      if (!*v) {
+        std::fprintf(stderr, "korvalint: --scores needs a file name\n");
+        return kExitUsage;
+      }
+      o->scores_file = v;
     } else if (a == "--keys") {
       if (!(v = need(i))) return kExitUsage;
       o->keys_file = v;
@@ -116,27 +202,14 @@ int ParseOptions(int argc, char** argv, Options* o) {
       if (!(v = need(i))) return kExitUsage;
       o->screenshot_file = v;
     } else if (a == "--adapter") {
-      if (!(v = need(i))) return kExitUsage;
-      std::string k = v;
-      if (k == "vga") o->adapter = Adapter::VGA;
-      else if (k == "ega") o->adapter = Adapter::EGA;
-      else if (k == "cga") o->adapter = Adapter::CGA;
-      else if (k == "hercules") o->adapter = Adapter::Hercules;
-      else if (k == "none") o->adapter = Adapter::None;
-      else {
-        std::fprintf(stderr, "korvalint: --adapter is vga, ega, cga, hercules or none\n");
+      if (!(v = need(i)) ||
+          !Choose(a, v, {{"vga", Adapter::VGA}, {"ega", Adapter::EGA}, {"cga", Adapter::CGA},
+                         {"hercules", Adapter::Hercules}, {"none", Adapter::None}}, &o->adapter))
         return kExitUsage;
-      }
     } else if (a == "--mono") {
-      if (!(v = need(i))) return kExitUsage;
-      std::string k = v;
-      if (k == "white") o->mono = MonoTint::White;
-      else if (k == "amber") o->mono = MonoTint::Amber;
-      else if (k == "green") o->mono = MonoTint::Green;
-      else {
-        std::fprintf(stderr, "korvalint: --mono is white, amber or green\n");
+      if (!(v = need(i)) || !Choose(a, v, {{"white", MonoTint::White}, {"amber", MonoTint::Amber},
+                                          {"green", MonoTint::Green}}, &o->mono))
         return kExitUsage;
-      }
     } else {
       std::fprintf(stderr, "korvalint: unknown option %s (see --help)\n", a.c_str());
       return kExitUsage;
@@ -153,34 +226,79 @@ int ParseOptions(int argc, char** argv, Options* o) {
   return -1;
 }
 
-std::string FindContentDir(const std::string& requested) {
+std::string FindContentDir(const std::string& requested, bool* bundled) {
+  if (bundled) *bundled = false;
   if (!requested.empty()) return requested;
   if (Exists("015") || Exists("016")) return ".";
   for (const std::string& d : {ExeDir() + "/../share/korvalint/content",
                                std::string(KORVALINT_INSTALLED_CONTENT),
                                std::string(KORVALINT_SOURCE_CONTENT)}) {
-    if (Exists(d + "/015") || Exists(d + "/016")) return d;
+    if (d.empty()) continue;
+    if (Exists(d + "/015") || Exists(d + "/016")) {
+      if (bundled) *bundled = true;
+      return d;
+    }
   }
   return ".";
 }
 
+std::string PlayerDataDir() {
+  // Relative values are to be ignored, as the XDG base directory rules say.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/korvalint";
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
+    home = h;
+  } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
+    home = pw->pw_dir;
+  }
+  if (home.empty()) return "";
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  return home + "/.local/share/korvalint";
+}
+
+std::string ScoresFile(const Options& opts, const std::string& content_dir, bool bundled) {
+  if (!opts.scores_file.empty()) return opts.scores_file;
+  if (!bundled) return "";
+  std::string dir = PlayerDataDir();
+  if (dir.empty()) return "";
+  return dir + "/" + TableDirName(content_dir) + "/" + kHighScoreName;
+}
+
 int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window) {
-  std::string dir = FindContentDir(opts.data_dir);
+  bool bundled = false;
+  std::string dir = FindContentDir(opts.data_dir, &bundled);
   struct stat st;
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     std::fprintf(stderr, "korvalint: content directory %s not found\n", dir.c_str());
     return kExitUsage;
   }
   SetContentDir(dir);
+  std::string scores = ScoresFile(opts, dir, bundled);
+  if (!opts.scores_file.empty()) {
+    // The game goes on: it plays as with a table that cannot be saved.
+    std::string parent = scores.find('/') == std::string::npos ? "." : scores.substr(0, scores.rfind('/') + 1);
+    if (IsDir(scores))
+      std::fprintf(stderr, "korvalint: --scores %s is a directory; high scores will not be saved\n",
+                   scores.c_str());
+    else if (!IsDir(parent))
+      std::fprintf(stderr,
+                   "korvalint: --scores %s: directory %s does not exist; high scores will not be saved\n",
+                   scores.c_str(), parent.c_str());
+  } else if (bundled && scores.empty()) {
+    std::fprintf(stderr, "korvalint: no home directory; high scores are kept in %s\n", dir.c_str());
+  }
 
   uint32_t seed = opts.has_seed ? opts.seed
                                 : static_cast<uint32_t>(std::chrono::system_clock::now()
                                                             .time_since_epoch()
                                                             .count());
   std::unique_ptr<Backend> backend;
-  if (opts.headless || !window) {
+  bool headless = opts.headless || !window;
+  if (headless) {
     if (!opts.headless) std::fprintf(stderr, "korvalint: built without a window; running headless\n");
     auto h = std::make_unique<HeadlessBackend>(seed);
+    h->SetTimeLimit(uint64_t{opts.max_time_s} * 1000);
     if (!opts.keys_file.empty()) {
       std::ifstream in(opts.keys_file, std::ios::binary);
       if (!in) {
@@ -215,10 +333,15 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
       std::fprintf(stderr, "korvalint: cannot write trace %s\n", opts.trace_file.c_str());
       return kExitUsage;
     }
+    // Lines are short: each one leaves in a single write.
+    std::setvbuf(trace, nullptr, _IOFBF, 1 << 16);
   }
   Backend* b = backend.get();
   ResetMachine(opts.adapter, b);
-  SetTraceFile(trace);
+  // In a window people and programs follow the trace as the game is played;
+  // a headless game runs faster than anyone can follow, and flushing every
+  // line would slow it.
+  SetTraceFile(trace, !headless);
   SetTraceClock([b] { return static_cast<unsigned long long>(b->Now()); });
   if (opts.control)
     SetTraceEcho([](const std::string& line) {
@@ -227,6 +350,8 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
       std::fflush(stdout);
     });
 
+  // The player's own directory is made by the first save; a file the player named is not.
+  if (!scores.empty()) MapDosName(kHighScoreName, scores, opts.scores_file.empty());
   int code = 0;
   try {
     game();
@@ -241,6 +366,7 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
   SetTraceClock(nullptr);
   if (trace) std::fclose(trace);
   ResetMachine(opts.adapter, nullptr);
+  MapDosName(kHighScoreName, "");
   backend.reset();
   return code;
 }

@@ -7,21 +7,24 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/pc/placement.h"
 #include "platform/render.h"
 
 namespace pc {
+
 
 struct Options {
   bool headless = false;
   bool control = false;
   bool has_seed = false;
   uint32_t seed = 0;
-  std::string data_dir, keys_file, trace_file, screenshot_file;
+  std::string data_dir, keys_file, trace_file, screenshot_file, scores_file;
   Adapter adapter = Adapter::VGA;
   MonoTint mono = MonoTint::White;
   bool mute = false;
-  bool integer_scale = false;
+  ScaleMode scale = ScaleMode::Sharp;
   bool fullscreen = false;
+  uint32_t max_time_s = 24 * 60 * 60;  // headless: virtual seconds before the run is stopped
 };
 
 // Exit codes of the runner itself.
@@ -38,7 +41,16 @@ using WindowFactory = std::function<std::unique_ptr<Backend>(const Options&, std
 int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window);
 
 // Where the game's files are: --data, else the current directory when it
-// holds a catalogue or an index, else the bundled content.
-std::string FindContentDir(const std::string& requested);
+// holds a catalogue or an index, else the bundled content (`*bundled` says so).
+std::string FindContentDir(const std::string& requested, bool* bundled = nullptr);
+
+// The game's directory in the player's data directory: $XDG_DATA_HOME/korvalint,
+// else ~/.local/share/korvalint; empty without a home directory.
+std::string PlayerDataDir();
+
+// The host file of the game's high-score table: --scores; for a content
+// directory the player named, empty (its own KORVLINT.HSC); for the bundled
+// content, one table for each content directory in PlayerDataDir().
+std::string ScoresFile(const Options& opts, const std::string& content_dir, bool bundled);
 
 }  // namespace pc

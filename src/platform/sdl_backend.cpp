@@ -16,6 +16,7 @@
 #include "platform/render.h"
 #include "platform/sdl_audio.h"
 #include "platform/sdl_keymap.h"
+#include "platform/sdl_window_state.h"
 
 namespace pc {
 
@@ -25,12 +26,13 @@ void SetRendererHints() {
   // SDL_RENDER_DRIVER still wins over these.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // each texture sets its own
 }
 
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+SdlObserver* g_observer = nullptr;
 void OnInterrupt(int) { g_interrupted = true; }
 
 constexpr const char* kTitle = "KORVA LINT";
@@ -41,6 +43,9 @@ constexpr uint64_t kRepeatPeriodNs = 1000000000ull * 10 / 109;
 // The longest sleep: Ctrl-C in the terminal is seen within this.
 constexpr uint64_t kMaxSleepNs = 50 * kMs;
 constexpr uint64_t kTitleNoticeNs = 4000 * kMs;
+// Polls in a row without a Delay or a blocking read that count as spinning;
+// an offer makes at most 50.
+constexpr int kSpinPolls = 5000;
 
 class SdlBackend : public Backend {
  public:
@@ -52,7 +57,9 @@ class SdlBackend : public Backend {
   void Wait(uint32_t ms) override;
   void PollInput(bool blocking) override;
   void ScreenChanged() override { screen_dirty_ = true; }
-  void Tone(uint16_t hz) override { speaker_.SetTone(hz, MonotonicNs()); }
+  // A tone the program starts waits for the bells still ringing.
+  void Tone(uint16_t hz) override { speaker_.SetTone(hz, bell_.ToneStart(MonotonicNs())); }
+  void Bell() override;
   void FatalEnd() override;
   uint32_t RandomizeSeed() override {
     return opts_.has_seed ? opts_.seed : static_cast<uint32_t>(MonotonicNs() ^ time(nullptr));
@@ -77,6 +84,8 @@ class SdlBackend : public Backend {
   void Present();
   void SaveScreenshotFile();
   void ToggleFullscreen();
+  void NoteWindowPlace();
+  SDL_Texture* SharpTexture(const Placement& p);
 
   Options opts_;
   uint64_t start_ns_ = MonotonicNs();
@@ -84,6 +93,9 @@ class SdlBackend : public Backend {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texture_w_ = 0, texture_h_ = 0;
+  SDL_Texture* sharp_ = nullptr;  // the whole-number enlargement of sharp scaling
+  Size sharp_size_;
+  bool sharp_failed_ = false;
   Image image_;
   Speaker speaker_;
   uint64_t frame_ns_ = 1000000000ull / 60;
@@ -94,6 +106,8 @@ class SdlBackend : public Backend {
   bool quit_ = false;
   int idle_polls_ = 0;
   uint64_t title_restore_ns_ = 0;
+  BellSchedule bell_;
+  WindowState windowed_;       // the window's place outside full screen, kept for the next run
 
   HeldKey held_;
   bool text_belongs_to_held_ = false;
@@ -105,6 +119,11 @@ class SdlBackend : public Backend {
 
 SdlBackend::~SdlBackend() {
   speaker_.Close();
+  if (window_) {
+    windowed_.fullscreen = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SaveWindowState(windowed_);  // a window that cannot be remembered still played
+  }
+  if (sharp_) SDL_DestroyTexture(sharp_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -135,14 +154,35 @@ bool SdlBackend::Open(std::string* error) {
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
     frame_ns_ = 1000000000ull / static_cast<uint64_t>(mode.refresh_rate);
   uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  WindowState last;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = 640 * scale, h = 480 * scale;
+  if (LoadWindowState(&last)) {
+    w = last.w;
+    h = last.h;
+    // A place on a display that is no longer there would hide the window.
+    SDL_Rect was{last.x, last.y, last.w, last.h}, display, meet;
+    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+      if (SDL_GetDisplayBounds(d, &display) == 0 && SDL_IntersectRect(&was, &display, &meet) &&
+          meet.w >= 100 && meet.h >= 100) {
+        x = last.x;
+        y = last.y;
+        break;
+      }
+    }
+    if (last.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
   if (opts_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
-                             480 * scale, flags);
+  window_ = SDL_CreateWindow(kTitle, x, y, w, h, flags);
   if (!window_) {
     *error = SDL_GetError();
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  SDL_Rect desk{0, 0, w, h};
+  SDL_GetDisplayBounds(0, &desk);
+  windowed_ = WindowState{x == SDL_WINDOWPOS_CENTERED ? desk.x + (desk.w - w) / 2 : x,
+                          y == SDL_WINDOWPOS_CENTERED ? desk.y + (desk.h - h) / 2 : y, w, h, false};
+  NoteWindowPlace();
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) {
     *error = SDL_GetError();
@@ -233,7 +273,10 @@ void SdlBackend::HandleText(const char* text) {
 void SdlBackend::Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
-    case SDL_KEYDOWN: HandleKeyDown(e.key); break;
+    case SDL_KEYDOWN:
+      if (g_observer && !e.key.repeat) g_observer->KeyEvent(MonotonicNs());
+      HandleKeyDown(e.key);
+      break;
     case SDL_KEYUP:
       if (e.key.keysym.scancode == held_.scancode) held_ = HeldKey{};
       break;
@@ -241,6 +284,8 @@ void SdlBackend::Handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_ = HeldKey{};
+      if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        NoteWindowPlace();
       window_dirty_ = true;
       break;
     case SDL_RENDER_TARGETS_RESET:
@@ -309,15 +354,20 @@ void SdlBackend::PollInput(bool blocking) {
   Pump();
   CheckEnd();
   if (!blocking) {
-    // A program that asks again and again with nothing in between is waiting
-    // for a key: let it wait for an event instead of spinning.
-    if (KeysWaiting() == 0 && ++idle_polls_ > 2) {
-      SleepUntil(std::min(MonotonicNs() + 10 * kMs, NextDue(MonotonicNs())));
+    // A look at the keyboard costs what it costs on the PC: the buzzer race
+    // is decided by the polls of an offer, and a poll that slept would let a
+    // later key overtake the first. The game waits for keys only in ReadKey;
+    // only a program that polls thousands of times with no Delay in between
+    // is spinning, and it yields the core a little.
+    if (KeysWaiting() == 0 && ++idle_polls_ > kSpinPolls) {
+      idle_polls_ = 0;
+      SleepUntil(std::min(MonotonicNs() + kMs, NextDue(MonotonicNs())));
       Pump();
       CheckEnd();
     }
     return;
   }
+  idle_polls_ = 0;
   while (KeysWaiting() == 0) {
     SleepUntil(NextDue(MonotonicNs()));
     Pump();
@@ -325,12 +375,14 @@ void SdlBackend::PollInput(bool blocking) {
   }
 }
 
+void SdlBackend::Bell() { bell_.Ring(speaker_, MonotonicNs()); }
+
 void SdlBackend::FatalEnd() {
   if (quit_ || g_interrupted) return;
   fatal_wait_ = true;
   fatal_key_ = false;
   held_ = HeldKey{};
-  speaker_.SetTone(0, MonotonicNs());
+  speaker_.SetTone(0, bell_.ToneStart(MonotonicNs()));
   // The message was written to the text screen; a player must see it even
   // when the game ended in graphics mode.
   pc::M().mode = pc::ScreenMode::Text;
@@ -361,15 +413,57 @@ void SdlBackend::Present() {
   }
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  Placement p = PlaceScreen(texture_w_, texture_h_, out_w, out_h, opts_.integer_scale);
+  Placement p = PlaceScreen(texture_w_, texture_h_, out_w, out_h, opts_.scale);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_Rect dst{p.x, p.y, p.w, p.h};
-  if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  if (texture_) {
+    bool nearest = opts_.scale == ScaleMode::Nearest;
+    SDL_Texture* shown = nearest ? texture_ : SharpTexture(p);
+    SDL_SetTextureScaleMode(shown, nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_RenderCopy(renderer_, shown, nullptr, &dst);
+  }
   SDL_RenderPresent(renderer_);
   window_dirty_ = false;
   presented_once_ = true;
   last_present_ns_ = MonotonicNs();
+  if (g_observer) g_observer->Presented(last_present_ns_);
+}
+
+// The picture enlarged by whole numbers with nearest sampling, for the
+// renderer to smooth the rest; the plain texture where a target texture is
+// not to be had or there is nothing to enlarge.
+SDL_Texture* SdlBackend::SharpTexture(const Placement& p) {
+  Size size = SharpPrescale(texture_w_, texture_h_, p);
+  if (size.w == texture_w_ && size.h == texture_h_) return texture_;
+  if (sharp_failed_) return texture_;
+  if (!sharp_ || sharp_size_.w != size.w || sharp_size_.h != size.h) {
+    if (sharp_) SDL_DestroyTexture(sharp_);
+    sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, size.w,
+                               size.h);
+    sharp_size_ = size;
+    if (!sharp_) {
+      sharp_failed_ = true;
+      return texture_;
+    }
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  if (SDL_SetRenderTarget(renderer_, sharp_) != 0) {
+    sharp_failed_ = true;
+    return texture_;
+  }
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  return sharp_;
+}
+
+void SdlBackend::NoteWindowPlace() {
+  uint32_t f = SDL_GetWindowFlags(window_);
+  if (f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED |
+           SDL_WINDOW_MAXIMIZED))
+    return;
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
 }
 
 void SdlBackend::ToggleFullscreen() {
@@ -402,6 +496,8 @@ void SdlBackend::SaveScreenshotFile() {
 }
 
 }  // namespace
+
+void SetSdlObserver(SdlObserver* observer) { g_observer = observer; }
 
 std::unique_ptr<Backend> MakeSdlBackend(const Options& opts, std::string* error) {
   auto b = std::make_unique<SdlBackend>(opts);

@@ -7,11 +7,15 @@
 namespace pc {
 namespace {
 std::FILE* g_file = nullptr;
+bool g_flush_lines = false;
 std::function<void(const std::string&)> g_echo;
 std::function<unsigned long long()> g_clock;
 }  // namespace
 
-void SetTraceFile(std::FILE* f) { g_file = f; }
+void SetTraceFile(std::FILE* f, bool flush_lines) {
+  g_file = f;
+  g_flush_lines = flush_lines;
+}
 void SetTraceEcho(std::function<void(const std::string&)> echo) { g_echo = std::move(echo); }
 void SetTraceClock(std::function<unsigned long long()> now) { g_clock = std::move(now); }
 bool TraceActive() { return g_file || g_echo; }
@@ -33,8 +37,11 @@ void TraceEvent(const char* ev, std::initializer_list<TraceField> fields) {
   }
   std::string line = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (g_file) {
-    std::fputs(line.c_str(), g_file);
-    std::fputc('\n', g_file);
+    // One write of the whole line, so a reader never sees half of one.
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), g_file);
+    if (g_flush_lines) std::fflush(g_file);
+    line.pop_back();
   }
   if (g_echo) g_echo(line);
 }

@@ -6,7 +6,9 @@
 #include <string>
 
 namespace pc {
-void SetTraceFile(std::FILE* f);  // not owned
+// Not owned. With flush_lines every event reaches the file as it happens, for
+// readers who follow a run live; otherwise lines are written in blocks.
+void SetTraceFile(std::FILE* f, bool flush_lines = false);
 void SetTraceEcho(std::function<void(const std::string& json_line)> echo);
 bool TraceActive();
 // The time stamp events carry.

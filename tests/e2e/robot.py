@@ -9,6 +9,7 @@ picture from the index's answers, and declines or accepts another game.
 
 Usage: robot.py [--games N] [--seed N] [--level N] [--players N] [--data DIR]
                 [--exe PATH] [--trace FILE] [--accuracy P] [--quit-after N]
+                [--as-installed]
 Exit status: the game's exit status; 3 when the robot found the game stuck.
 """
 import argparse
@@ -190,10 +191,13 @@ def main():
     p.add_argument("--shots", help="a PNG of the screen in this directory at each new wait for a key")
     p.add_argument("--record", help="write the keys given as a key script that replays the game")
     p.add_argument("--adapter", default="vga")
+    p.add_argument("--as-installed", action="store_true",
+                   help="start the game without --data, as a player does from the menu; "
+                   "the robot still reads the answers from --data")
     p.add_argument("extra", nargs="*")
     args = p.parse_args()
-    cmd = [args.exe, "--headless", "--control", "--seed", str(args.seed), "--data", args.data,
-           "--adapter", args.adapter] + (["--trace", args.trace] if args.trace else []) + args.extra
+    cmd = [args.exe, "--headless", "--control", "--seed", str(args.seed)] + \
+        ([] if args.as_installed else ["--data", args.data]) + ["--adapter", args.adapter] + (["--trace", args.trace] if args.trace else []) + args.extra
     proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                             bufsize=1, universal_newlines=True, encoding="utf-8")
     robot = Robot(args)

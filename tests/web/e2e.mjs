@@ -344,7 +344,7 @@ try {
     await page.goto('about:blank');
     await openPage(page, url);
     const file = await page.evaluate(() =>
-      Array.from(FS.readFile('/save/bundled/content/KORVLINT.HSC'), (b) => String.fromCharCode(b)).join(''));
+      Array.from(FS.readFile('/save/scores/content/KORVLINT.HSC'), (b) => String.fromCharCode(b)).join(''));
     assert.ok(file.includes('WEBTEST'), 'the score file after the reload');
     const next = new Player(page, answers, ['n'], 'ZWEITE');
     await next.until('the high-score table', () =>

@@ -1,5 +1,6 @@
 // The PC speaker's sound, whatever device plays it.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 
@@ -45,6 +46,29 @@ class ToneStream {
   double stream_ns_ = 0;  // the moment the next sample stands for
   bool anchored_ = false;
   double latency_ns_;
+};
+
+// The console's bell, after the XT BIOS's teletype beep: timer divisor 533h
+// (896 Hz), held for two of its delay counts of about a quarter of a second
+// each. Bells in a row ring one after the other, and a tone the program
+// starts waits for the bells still ringing.
+class BellSchedule {
+ public:
+  static constexpr uint16_t kHz = 896;
+  static constexpr uint64_t kNs = 500000000;
+
+  // `speaker` takes SetTone(hz, at_ns).
+  template <typename Speaker>
+  void Ring(Speaker& speaker, uint64_t now_ns) {
+    uint64_t start = ToneStart(now_ns);
+    speaker.SetTone(kHz, start);
+    end_ns_ = start + kNs;
+    speaker.SetTone(0, end_ns_);
+  }
+  uint64_t ToneStart(uint64_t now_ns) const { return std::max(now_ns, end_ns_); }
+
+ private:
+  uint64_t end_ns_ = 0;  // when the bells rung so far have ended
 };
 
 }  // namespace pc

@@ -44,7 +44,7 @@ class WebBackend : public Backend {
  public:
   explicit WebBackend(const WebRun& run) : run_(run) { g_mono = run.mono; }
   ~WebBackend() override {
-    if (g_tone) g_tone->SetTone(0, NowNs());
+    if (g_tone) g_tone->SetTone(0, bell_.ToneStart(NowNs()));
   }
 
   uint64_t Now() override { return static_cast<uint64_t>(emscripten_get_now() - start_ms_); }
@@ -52,11 +52,15 @@ class WebBackend : public Backend {
   void PollInput(bool blocking) override;
   void ScreenChanged() override { dirty_ = true; }
   void Tone(uint16_t hz) override {
-    if (g_tone) g_tone->SetTone(hz, NowNs());
+    if (g_tone) g_tone->SetTone(hz, bell_.ToneStart(NowNs()));
+  }
+  void Bell() override {
+    if (g_tone) bell_.Ring(*g_tone, NowNs());
   }
   void FatalEnd() override {
-    // The message stands on the text screen; the page says the game has ended.
-    if (g_tone) g_tone->SetTone(0, NowNs());
+    // The message stands on the text screen (its bells ring out); the page
+    // says the game has ended.
+    if (g_tone) g_tone->SetTone(0, bell_.ToneStart(NowNs()));
     M().mode = ScreenMode::Text;
     Present();
   }
@@ -68,6 +72,7 @@ class WebBackend : public Backend {
   void Present();
 
   WebRun run_;
+  BellSchedule bell_;
   double start_ms_ = emscripten_get_now();
   double last_present_ms_ = -1e9, last_yield_ms_ = emscripten_get_now();
   bool dirty_ = true;

@@ -15,6 +15,7 @@
 
 namespace {
 std::string g_report;
+constexpr const char* kHighScoreName = "KORVLINT.HSC";
 
 // Trace events go to the page (its tests read them).
 EM_JS(void, korva_js_trace, (const char* line), {
@@ -28,12 +29,15 @@ pc::MonoTint Tint(int mono) {
 
 extern "C" {
 
-// Plays until the program ends and returns its exit code. adapter: 0 none,
-// 1 CGA, 2 EGA, 3 VGA, 4 Hercules; mono: 0 white, 1 amber, 2 green.
-EMSCRIPTEN_KEEPALIVE int korva_play(int adapter, int mono, const char* dir, unsigned seed,
-                                    int trace) {
+// Plays the content in `dir` until the program ends and returns its exit
+// code. adapter: 0 none, 1 CGA, 2 EGA, 3 VGA, 4 Hercules; mono: 0 white,
+// 1 amber, 2 green. A non-empty `scores` keeps the high scores there instead
+// of beside the content (bundled content is read-only).
+EMSCRIPTEN_KEEPALIVE int korva_play(int adapter, int mono, const char* dir, const char* scores,
+                                    unsigned seed, int trace) {
   using namespace pc;
   SetContentDir(dir);
+  MapDosName(kHighScoreName, scores, true);
   WebRun run;
   run.seed = seed;
   run.mono = Tint(mono);
@@ -59,6 +63,7 @@ EMSCRIPTEN_KEEPALIVE int korva_play(int adapter, int mono, const char* dir, unsi
   SetTraceEcho(nullptr);
   SetTraceClock(nullptr);
   ResetMachine(a, nullptr);
+  MapDosName(kHighScoreName, "");
   return code;
 }
 
@@ -74,11 +79,17 @@ EMSCRIPTEN_KEEPALIVE const float* korva_audio(int n, int sample_rate) {
   return pc::WebAudioFill(n, sample_rate);
 }
 
-// The window's placement rule for the page: x, y, w, h into out[0..3].
-EMSCRIPTEN_KEEPALIVE void korva_place(int src_w, int src_h, int out_w, int out_h, int integer,
+// The window's placement rule for the page. mode: 0 sharp, 1 nearest,
+// 2 integer. Into out: x, y, w, h of the placed picture, then the width and
+// height it is first enlarged to when sharp.
+EMSCRIPTEN_KEEPALIVE void korva_place(int src_w, int src_h, int out_w, int out_h, int mode,
                                       int* out) {
-  pc::Placement p = pc::PlaceScreen(src_w, src_h, out_w, out_h, integer != 0);
-  out[0] = p.x, out[1] = p.y, out[2] = p.w, out[3] = p.h;
+  pc::ScaleMode m = mode == 1 ? pc::ScaleMode::Nearest
+                    : mode == 2 ? pc::ScaleMode::Integer
+                                : pc::ScaleMode::Sharp;
+  pc::Placement p = pc::PlaceScreen(src_w, src_h, out_w, out_h, m);
+  pc::Size pre = pc::SharpPrescale(src_w, src_h, p);
+  out[0] = p.x, out[1] = p.y, out[2] = p.w, out[3] = p.h, out[4] = pre.w, out[5] = pre.h;
 }
 
 // The checker's report on `dir`: a first line "ERRORS WARNINGS", then one

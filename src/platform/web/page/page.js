@@ -72,28 +72,25 @@ function show(pixels, w, h) {
   }
 }
 
-// The window's rule: 4:3 with black bars. "sharp" scales by whole numbers
-// without smoothing as far as they go and smooths only the rest; "nearest"
-// scales the picture alone, pixel by pixel; "whole pixels" uses only whole
-// numbers (the window's --integer-scale).
+// The window's rule (--scale): 4:3 with black bars. "sharp" scales by whole
+// numbers without smoothing as far as they go and smooths only the rest;
+// "nearest" samples the nearest pixel all the way; "integer" makes every PC
+// row a whole number of display rows and the width 4:3 of that.
 function draw() {
   if (!sourceImage || !Module._korva_place) return;
   const stage = $('stage');
   const dpr = window.devicePixelRatio || 1;
   const outW = Math.round(stage.clientWidth * dpr), outH = Math.round(stage.clientHeight * dpr);
   const mode = $('scale').value;
-  const out = Module._malloc(16);
-  Module._korva_place(source.width, source.height, outW, outH, mode === 'integer' ? 1 : 0, out);
-  const [x, y, w, h] = HEAP32.subarray(out >> 2, (out >> 2) + 4);
+  const out = Module._malloc(24);
+  Module._korva_place(source.width, source.height, outW, outH,
+                      { sharp: 0, nearest: 1, integer: 2 }[mode], out);
+  const [x, y, w, h, preW, preH] = HEAP32.subarray(out >> 2, (out >> 2) + 6);
   Module._free(out);
-  let bw = source.width, bh = source.height;
-  if (mode === 'sharp') {
-    bw *= Math.max(1, Math.floor(w / source.width));
-    bh *= Math.max(1, Math.floor(h / source.height));
-  } else if (mode === 'integer') {
-    bw = w;
-    bh = h;
-  }
+  // Sharp: enlarged by whole numbers without smoothing into the canvas, which
+  // the browser then smooths to its place. The others: the PC's own pixels,
+  // scaled by the browser pixel by pixel.
+  const bw = mode === 'sharp' ? preW : source.width, bh = mode === 'sharp' ? preH : source.height;
   if (screenCanvas.width !== bw || screenCanvas.height !== bh) {
     screenCanvas.width = bw;
     screenCanvas.height = bh;
@@ -124,7 +121,13 @@ document.addEventListener('fullscreenchange', draw);
 $('fullscreen').addEventListener('click', () => {
   const stage = $('stage');
   if (document.fullscreenElement) document.exitFullscreen();
-  else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+  else if (stage.requestFullscreen) {
+    // Escape is the game's key to stop; with the keyboard locked a held
+    // Escape still leaves full screen.
+    stage.requestFullscreen()
+      .then(() => navigator.keyboard && navigator.keyboard.lock && navigator.keyboard.lock(['Escape']))
+      .catch(() => {});
+  }
   stage.focus();
 });
 
@@ -243,23 +246,9 @@ function packs() {
   return list;
 }
 
-// The game keeps its score file beside its content, so a bundled pack is
-// played from a copy in the storage; only files that changed are written.
-function preparePack(id) {
-  const from = id ? CONTENT + '/' + id : CONTENT;
-  const to = SAVE + '/bundled/' + (id || 'content');
-  mkdirs(to);
-  for (const n of filesOf(from)) {
-    const bytes = FS.readFile(from + '/' + n);
-    const target = to + '/' + n;
-    if (isFile(target)) {
-      const old = FS.readFile(target);
-      if (old.length === bytes.length && old.every((b, i) => b === bytes[i])) continue;
-    }
-    FS.writeFile(target, bytes);
-  }
-  return to;
-}
+// Bundled content is played where it was packed; its scores are kept in the
+// storage, a table for each pack.
+function scoreFileOf(id) { return SAVE + '/scores/' + (id || 'content') + '/KORVLINT.HSC'; }
 
 // ---- the game --------------------------------------------------------------
 
@@ -273,13 +262,15 @@ function settings() {
 
 function play() {
   const s = settings();
-  const dir = s.pack === OWN_PACK ? OWN : preparePack(s.pack);
+  const own = s.pack === OWN_PACK;
+  const dir = own ? OWN : s.pack ? CONTENT + '/' + s.pack : CONTENT;
   const seed = params.has('seed') ? Number(params.get('seed')) >>> 0
                                   : (Math.random() * 4294967296) >>> 0;
   setState('');
   page.running = Module.ccall('korva_play', 'number',
-                              ['number', 'number', 'string', 'number', 'number'],
-                              [s.adapter, s.mono, dir, seed, params.has('trace') ? 1 : 0],
+                              ['number', 'number', 'string', 'string', 'number', 'number'],
+                              [s.adapter, s.mono, dir, own ? '' : scoreFileOf(s.pack), seed,
+                               params.has('trace') ? 1 : 0],
                               { async: true });
   page.running.then((code) => {
     page.running = null;

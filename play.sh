@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the game and plays it on the bundled content. Extra arguments go to the game.
+# Builds the game and plays it on the bundled general pack (--pack family for the
+# other one). Extra arguments go to the game.
 source "$(dirname "$0")/scripts/setup.sh"
 install_packages $BUILD_PACKAGES
 build_game

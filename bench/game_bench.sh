@@ -15,7 +15,7 @@ TMP="$(mktemp -d)"
 trap 'rm -rf "$TMP"' EXIT
 
 play() {  # level seed -> trace in $TMP/trace-LEVEL.jsonl, keys in $TMP/keys-LEVEL
-  rm -rf "$TMP/c" && cp -r "$ROOT/content" "$TMP/c"
+  rm -rf "$TMP/c" && cp -r "$ROOT/content/general" "$TMP/c"
   /usr/bin/python3 "$ROOT/tests/e2e/robot.py" --exe "$EXE" --data "$TMP/c" --players 3 \
     --level "$1" --seed "$2" --accuracy 1 --trace "$TMP/trace-$1.jsonl" --record "$TMP/keys-$1"
 }
@@ -26,7 +26,7 @@ echo "game: 3 players, level 5, $named pictures named"
 total=0
 peak=0
 for _ in $(seq "$RUNS"); do
-  rm -rf "$TMP/c" && cp -r "$ROOT/content" "$TMP/c"
+  rm -rf "$TMP/c" && cp -r "$ROOT/content/general" "$TMP/c"
   out=$( { /usr/bin/time -f "%e %M" "$EXE" --headless --data "$TMP/c" --seed 11 \
              --keys "$TMP/keys-5" >/dev/null; } 2>&1 | tail -1)
   total=$(echo "$total + ${out% *}" | bc)

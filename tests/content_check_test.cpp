@@ -34,8 +34,8 @@ const std::string kQuestions = Lines({" Testfragen", "AAA Eins? Alpha", "AAA Zwe
 // A content directory the checker finds nothing in; a case replaces files ("" removes one).
 std::map<std::string, std::string> Base() {
   return {{"015", kQuestions},
-          {"016", Lines({"hun Hund,Koeter"})},
-          {"hun", Picture(64, 64)},
+          {"016", Lines({"hun Dogge,Koeter"})},
+          {"hun", Picture(336, 84)},  // 42 bytes by 84 rows: every grid divides them fairly
           {"autor", Picture(80, 80)}};
 }
 
@@ -53,7 +53,7 @@ std::map<std::string, std::string> ManyPictures(int n) {
   for (int i = 0; i < n; ++i) {
     std::string tag = {static_cast<char>('a' + i / 26), static_cast<char>('a' + i % 26)};
     index += "p" + tag + " Bild" + tag + "\r\n";
-    files["p" + tag] = Picture(64, 64);
+    files["p" + tag] = Picture(336, 84);
   }
   files["016"] = index;
   return files;
@@ -115,61 +115,82 @@ std::vector<Case> Cases() {
       // the picture index
       {"20 pictures", ManyPictures(20), {}},
       {"21 pictures", ManyPictures(21), {{"016:21: error", "at most 20"}}},
-      {"empty answer", With({{"016", Lines({"hun Hund,,Koeter"})}}), {{"016:1: error", "empty answer"}}},
+      {"empty answer", With({{"016", Lines({"hun Dogge,,Koeter"})}}), {{"016:1: error", "empty answer"}}},
       {"nothing after the name", With({{"016", Lines({"hun "})}}),
        {{"016:1: error", "empty answer"}}},
-      {"answer of 18 characters", With({{"016", Lines({"hun Hund,Schaeferhundewelpe"})}}), {}},
-      {"answer of 19 characters", With({{"016", Lines({"hun Hund,Schaeferhundewelpen"})}}),
+      {"answer of 18 characters", With({{"016", Lines({"hun Dogge,Schaeferhundewelpe"})}}), {}},
+      {"answer of 19 characters", With({{"016", Lines({"hun Dogge,Schaeferhundewelpen"})}}),
        {{"016:1: warning", "can never be typed"}}},
-      {"answer with a character the input refuses", With({{"016", Lines({"hun Hund,Wach-Hund"})}}),
+      {"answer with a character the input refuses", With({{"016", Lines({"hun Dogge,Wach-Dogge"})}}),
        {{"016:1: warning", "holds '-'"}}},
-      {"no answer can be typed", With({{"016", Lines({"hun 1.Hund"})}}),
+      {"no answer can be typed", With({{"016", Lines({"hun 1.Dogge"})}}),
        {{"016:1: warning", "holds '1'"}, {"016:1: error", "can never be named"}}},
-      {"blank after a comma", With({{"016", Lines({"hun Hund, Koeter"})}}),
+      {"blank after a comma", With({{"016", Lines({"hun Dogge, Koeter"})}}),
        {{"016:1: warning", "' KOETER' begins or ends with a blank"}}},
       {"name of four characters", With({{"016", Lines({"hund Hund"})}}),
        {{"016:1: error", "takes 'hun' and drops 'd'"}, {"016:1: warning", "' HUND' begins"}}},
-      {"duplicate name", With({{"016", Lines({"hun Hund", "hun Koeter"})}}),
+      {"duplicate name", With({{"016", Lines({"hun Dogge", "hun Koeter"})}}),
        {{"016:2: error", "already stands in line 1"}}},
-      {"name differing in case only", With({{"016", Lines({"hun Hund", "HUN Koeter"})}}),
+      {"name differing in case only", With({{"016", Lines({"hun Dogge", "HUN Koeter"})}}),
        {{"016:2: error", "opens the same file as 'hun'"}}},
-      {"picture file missing", With({{"016", Lines({"hun Hund", "kat Katze"})}}),
+      {"picture file missing", With({{"016", Lines({"hun Dogge", "kat Katze"})}}),
        {{"016:2: error", "'kat' not found"}}},
-      {"blank-led line", With({{"016", Lines({"hun Hund", " kat Katze"})}}),
+      {"blank-led line", With({{"016", Lines({"hun Dogge", " kat Katze"})}}),
        {{"016:2: error", "begins with a blank"}}},
-      {"empty line at the end", With({{"016", Lines({"hun Hund", ""})}}),
+      {"empty line at the end", With({{"016", Lines({"hun Dogge", ""})}}),
        {{"016:2: error", "empty line"}}},
       {"no pictures", With({{"016", "\x1a"}}), {{"016: error", "no pictures"}}},
-      {"answer inside a common word", With({{"016", Lines({"hun Hund,Aus"})}}),
-       {{"016:1: warning", "'AUS' sits inside the common word"}}},
-      {"answer of two letters", With({{"016", Lines({"hun Hund,Qx"})}}), {{"016:1: warning", "so short"}}},
+      {"answer inside a common word", With({{"016", Lines({"hun Dogge,Bei"})}}),
+       {{"016:1: warning", "'BEI' sits inside the common word"}}},
+      {"answer of two letters", With({{"016", Lines({"hun Dogge,Qx"})}}), {{"016:1: warning", "so short"}}},
+      {"answer inside the name of another thing", With({{"016", Lines({"hun Hund,Wauwau"})}}),
+       {{"016:1: warning", "'HUND' sits inside 'SEEHUND', the name of another thing"}}},
+      {"answer inside several such names", With({{"016", Lines({"fis Fisch"})}, {"fis", Picture(336, 84)}}),
+       {{"016:1: warning", "'FISCH' sits inside 'TINTENFISCH', 'WALFISCH', the name"}}},
+      {"a compound that is an answer of the picture itself",
+       With({{"016", Lines({"hun Hund,Seehund"})}}), {}},
       {"answer inside another picture's answer",
-       With({{"016", Lines({"hun Hund", "hhu Hundehuette"})}, {"hhu", Picture(64, 64)}}),
-       {{"016:1: warning", "sits inside 'HUNDEHUETTE', an answer of 'hhu' (line 2)"}}},
+       With({{"016", Lines({"hun Dogge", "hhu Doggenhuette"})}, {"hhu", Picture(336, 84)}}),
+       {{"016:1: warning", "sits inside 'DOGGENHUETTE', an answer of 'hhu' (line 2)"}}},
       {"umlauts compare with their spellings",
-       With({{"016", Lines({"hun Hund,K\x94ter", "kbu Koeterbude"})}, {"kbu", Picture(64, 64)}}),
+       With({{"016", Lines({"hun Dogge,K\x94ter", "kbu Koeterbude"})}, {"kbu", Picture(336, 84)}}),
        {{"016:1: warning", "sits inside 'KOETERBUDE'"}}},
       {"index missing", With({{"016", ""}}), {{"016: error", "file not found"}}},
       // picture files
-      {"width no multiple of 8", With({{"hun", Picture(100, 64)}}), {{"hun: error", "not a multiple of 8"}}},
-      {"640 pixels wide", With({{"hun", Picture(640, 64)}}), {}},
+      {"width no multiple of 8", With({{"hun", Picture(340, 84)}}), {{"hun: error", "not a multiple of 8"}}},
+      {"560 pixels wide", With({{"hun", Picture(560, 84)}}),
+       {{"hun: warning", "last column is more than a quarter larger than the others on level 4 (15 bytes "
+                         "against 11)"}}},
+      {"640 pixels wide", With({{"hun", Picture(640, 84)}}),
+       {{"hun: warning", "on CGA, EGA, Hercules it paints over the frame of the screen (at most 560 pixels"},
+        {"hun: warning", "on level 5 (14 bytes against 11)"}}},
       {"648 pixels wide", With({{"hun", Picture(648, 64)}}), {{"hun: error", "wider than 640"}}},
-      {"255 rows high", With({{"hun", Picture(64, 255)}}), {}},
-      {"256 rows high", With({{"hun", Picture(64, 256)}}),
+      {"255 rows high", With({{"hun", Picture(336, 255)}}), {}},
+      {"256 rows high", With({{"hun", Picture(336, 256)}}),
        {{"hun: error", "on Hercules its top and bottom rows stay hidden"}}},
-      {"fewer rows than the header", With({{"hun", Picture(64, 64, 63)}}),
-       {{"hun: error", "holds 63 rows of pixels, its header says 64"}}},
-      {"a row cut short", With({{"hun", Picture(64, 64, 64, 3)}}), {{"hun: error", "ends inside a row"}}},
-      {"more whole rows than the header", With({{"hun", Picture(64, 64, 70)}}), {}},
+      {"fewer rows than the header", With({{"hun", Picture(336, 84, 83)}}),
+       {{"hun: error", "holds 83 rows of pixels, its header says 84"}}},
+      {"a row cut short", With({{"hun", Picture(336, 84, 84, 3)}}), {{"hun: error", "ends inside a row"}}},
+      {"more whole rows than the header", With({{"hun", Picture(336, 84, 90)}}), {}},
       {"shorter than the header", With({{"hun", std::string(40, '\0')}}), {{"hun: error", "40 bytes"}}},
       {"no size in the header", With({{"hun", Picture(0, 64)}}), {{"hun: error", "no picture"}}},
-      {"smaller than the largest grid", With({{"hun", Picture(48, 64)}}), {{"hun: warning", "7 × 7"}}},
-      {"title of 248 pixels", With({{"autor", Picture(248, 340)}}), {}},
+      {"smaller than the largest grid", With({{"hun", Picture(48, 84)}}),
+       {{"hun: warning", "7 × 7"}, {"hun: warning", "level 2 (3 bytes against 1), 3 (2 bytes against 1)"}}},
+      {"narrow picture", With({{"hun", Picture(104, 84)}}),
+       {{"hun: warning", "uneven grid: the last column is more than a quarter larger than the others on "
+                         "level 2 (4 bytes against 3), 3 (5 bytes against 2), 4 (3 bytes against 2), "
+                         "5 (7 bytes against 1)"}}},
+      {"short picture", With({{"hun", Picture(336, 60)}}),
+       {{"hun: warning", "last row is more than a quarter larger than the others on level 5 (12 rows "
+                         "against 8)"}}},
+      {"title of 248 pixels", With({{"autor", Picture(248, 255)}}), {}},
       {"title over the welcome text", With({{"autor", Picture(256, 64)}}),
        {{"autor: warning", "covers the welcome text"}}},
       {"title past the screen's edge", With({{"autor", Picture(584, 64)}}),
        {{"autor: error", "past the screen's right edge"}}},
-      {"title of 341 rows", With({{"autor", Picture(80, 341)}}), {{"autor: warning", "341 rows"}}},
+      {"title taller than the band", With({{"autor", Picture(80, 256)}}),
+       {{"autor: warning", "256 rows high: on Hercules it reaches under the headline bar or the status "
+                           "line"}}},
       {"title taller than Hercules", With({{"autor", Picture(80, 348)}}),
        {{"autor: error", "on Hercules the picture is taller than the screen"}}},
       {"title missing", With({{"autor", ""}}), {{"autor: error", "title picture not found"}}},
@@ -226,8 +247,8 @@ TEST(ContentCheck, ExitStatusTellsErrorsFromWarnings) {
     const char* last_line;
   } cases[] = {
       {"clean", Base(), 0, ""},
-      {"warnings only", With({{"016", Lines({"hun Hund,Qx"})}}), 0, "0 errors, 1 warning"},
-      {"an error", With({{"hun", Picture(100, 64)}}), 1, "1 error, 0 warnings"},
+      {"warnings only", With({{"016", Lines({"hun Dogge,Qx"})}}), 0, "0 errors, 1 warning"},
+      {"an error", With({{"hun", Picture(336, 84, 83)}}), 1, "1 error, 0 warnings"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "support.h"
@@ -18,13 +19,7 @@ constexpr const char* kThroughIntro = "x\nn\nx\nx\nx\n";
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 std::string MinimalContent(const TempDir& dir) {
-  dir.Write("016", "hun Hund,Dogge\r\n");
-  dir.Write("015", " Testfragen\r\nGEO Hauptstadt von Frankreich? Paris\r\n"
-                   "GEO Hauptstadt von Italien? Rom\r\n");
-  std::string title(342, '\0');
-  title[30] = 16;  // 16 x 8 pixels
-  title[42] = 8;
-  dir.Write("autor", title + std::string(16, '\x5A'));
+  test::WriteMinimalContent(dir);
   dir.Write("keys", kThroughIntro);
   return "--headless --data " + Quote(dir.path()) + " --keys " + Quote(dir.path() + "/keys");
 }
@@ -79,24 +74,61 @@ TEST(ExeTest, TooManyPicturesEndsWithCodeOne) {
 
 TEST(ExeTest, BadOptionsAndScriptsAreRefusedClearly) {
   TempDir dir;
+  test::WriteMinimalContent(dir);
   dir.Write("keys", "ok\n\\q\n");
+  std::filesystem::create_directory(dir.path() + "/keys.d");
+  dir.Write("keys.huge", "");
+  std::filesystem::resize_file(dir.path() + "/keys.huge", (64 << 20) + 1);  // sparse: takes no room
+  dir.Write("bad-reply", std::string(1 << 20, 'x') + "\n");
+  dir.Write("overlong-reply", std::string(3 << 20, 'x') + "\n");
   struct {
     std::string args, says;
+    int code = 64;
   } cases[] = {{"--adapter mda", "--adapter"},
                {"--seed x", "--seed"},
                {"--frobnicate", "unknown option"},
+               {"--pack nosuch", "no bundled pack nosuch (the packs: general, family)"},
+               {"--pack ../general", "no bundled pack"},
+               {"--pack family --data /tmp", "exclude each other"},
                {"--headless --keys " + Quote(dir.path() + "/keys"), "keys:2:"},
-               {"--headless --keys /nonexistent/keys", "cannot read"}};
+               {"--headless --keys /nonexistent/keys", "cannot read"},
+               {"--headless --keys " + Quote(dir.path() + "/keys.d"), "not a plain file"},
+               {"--headless --keys /dev/zero", "not a plain file"},
+               {"--headless --keys " + Quote(dir.path() + "/keys.huge"), "larger than 64 MB"},
+               {"--headless --data " + Quote(dir.path() + "/keys"), "is not a directory"},
+               {"--headless --data /nonexistent/content", "not found"},
+               // A robot's reply that is no reply ends the run; stderr shows only its beginning.
+               {"--headless --control --data " + Quote(dir.path()) + " <" + Quote(dir.path() + "/bad-reply"),
+                "not a reply: xxxxxxxxxx", 130},
+               {"--headless --control --data " + Quote(dir.path()) + " <" + Quote(dir.path() + "/overlong-reply"),
+                "(3145728 bytes)", 130}};
   for (const auto& c : cases) {
     auto r = RunExe(c.args);
-    EXPECT_EQ(r.code, 64) << c.args;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(r.code, c.code) << c.args;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err.substr(0, 1000);
+    EXPECT_LT(r.err.size(), 500u) << c.args;
   }
   auto help = RunExe("--help");
   EXPECT_EQ(help.code, 0);
   for (const char* says : {"Exit codes", "--scale MODE", "--max-time", "Y, N, +", "keypad",
-                           "Escape", "F12", "Alt+Enter"})
+                           "Escape", "F12", "Alt+Enter", "--pack NAME", "family"})
     EXPECT_NE(help.out.find(says), std::string::npos) << says;
+}
+
+TEST(ExeTest, PackChoosesABundledPack) {
+  // The catalogue's header lines show which pack was loaded.
+  struct {
+    std::string args, header;
+  } cases[] = {{"", "Fragen zur Allgemeinbildung"},
+               {"--pack general", "Fragen zur Allgemeinbildung"},
+               {"--pack family", "Fragen für die ganze Familie"}};
+  for (const auto& c : cases) {
+    TempDir dir;  // the suite runs in the build tree, which holds no content of its own
+    dir.Write("keys", kThroughIntro);
+    auto r = RunExe("--headless " + c.args + " --keys " + Quote(dir.path() + "/keys") + " --trace " +
+                    Quote(dir.path() + "/trace"));
+    EXPECT_NE(dir.Read("trace").find(c.header), std::string::npos) << c.args << ": " << r.err;
+  }
 }
 
 TEST(ExeTest, SeededRunReplaysIdentically) {

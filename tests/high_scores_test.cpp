@@ -1,20 +1,30 @@
 // The high-score table, its file and its screen.
 #include <nlohmann/json.hpp>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/render.h"
 #include "platform/trace.h"
 #include "scores/high_scores.h"
 #include "support.h"
+
+extern char** environ;
 
 namespace {
 
@@ -231,10 +241,16 @@ TEST(HighScoreFileTest, UncreatableFileShowsTheMessageAndTheGameGoesOn) {
        false},
       {"file name taken by a pipe",
        [](const TempDir& d) { ::mkfifo((d.path() + "/KORVLINT.HSC").c_str(), 0666); }, false},
-      {"new file's place taken by a directory",
+      {"lock file's name taken by a directory",
        [](const TempDir& d) {
          d.Write("KORVLINT.HSC", FileOf({{"OLD", 3}, E0, E0, E0, E0}));
-         std::filesystem::create_directory(d.path() + "/KORVLINT.HS$");
+         std::filesystem::create_directory(d.path() + "/KORVLINT.HSC.lock");
+       },
+       true},
+      {"lock file's name taken by a link",
+       [](const TempDir& d) {
+         d.Write("KORVLINT.HSC", FileOf({{"OLD", 3}, E0, E0, E0, E0}));
+         std::filesystem::create_symlink(d.path() + "/elsewhere", d.path() + "/KORVLINT.HSC.lock");
        },
        true},
   };
@@ -254,6 +270,7 @@ TEST(HighScoreFileTest, UncreatableFileShowsTheMessageAndTheGameGoesOn) {
     if (c.old_file) {
       EXPECT_EQ(dir.Read("KORVLINT.HSC"), FileOf({{"OLD", 3}, E0, E0, E0, E0})) << c.label;
     }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/elsewhere")) << c.label;
   }
   Pc machine(Adapter::EGA, "/nonexistent/korvalint");
   machine.EnterGraphics();
@@ -293,6 +310,142 @@ TEST(HighScoreFileTest, UnopenableFileLeavesTheTable) {
     SetTable({{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}, {"E", 5}});
     EXPECT_EQ(machine.Run(LoadHighScores), -1);
     EXPECT_EQ(Describe(Table()), Describe({{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}, {"E", 5}}));
+  }
+}
+
+// Another copy of the game saved between this game's reading of the file and
+// its save: the save enters this game's players into the table as it stands
+// now, by the same rules, so that neither game's players are lost.
+TEST(HighScoreFileTest, SaveMergesIntoWhatAnotherCopySavedMeanwhile) {
+  struct {
+    const char* label;
+    std::vector<Entry> before, meanwhile, players, after;
+  } cases[] = {
+      {"both games' players kept", {{"OLD", 3}, E0, E0, E0, E0},
+       {{"R", 9}, {"OLD", 3}, {"S", 2}, E0, E0}, {{"P", 4}, {"Q", 1}},
+       {{"R", 9}, {"P", 4}, {"OLD", 3}, {"S", 2}, {"Q", 1}}},
+      {"the other game pushed this one's player out", {{"OLD", 3}, E0, E0, E0, E0},
+       {{"A", 9}, {"B", 8}, {"C", 7}, {"D", 6}, {"E", 5}}, {{"P", 4}},
+       {{"A", 9}, {"B", 8}, {"C", 7}, {"D", 6}, {"E", 5}}},
+      {"a tie enters below the other game's entry", {E0, E0, E0, E0, E0},
+       {{"R", 4}, E0, E0, E0, E0}, {{"P", 4}},
+       {{"R", 4}, {"P", 4}, E0, E0, E0}},
+      {"the file appeared meanwhile", {}, {{"R", 2}, E0, E0, E0, E0}, {{"P", 4}},
+       {{"P", 4}, {"R", 2}, E0, E0, E0}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    if (!c.before.empty()) dir.Write("KORVLINT.HSC", FileOf(c.before));
+    Pc machine(Adapter::EGA, dir.path());
+    SetPlayers(c.players);
+    EXPECT_EQ(machine.Run(MergeHighScores), -1);
+    dir.Write("KORVLINT.HSC", FileOf(c.meanwhile));
+    EXPECT_EQ(machine.Run(SaveHighScores), -1) << c.label;
+    EXPECT_EQ(dir.Read("KORVLINT.HSC"), FileOf(c.after)) << c.label;
+    EXPECT_EQ(Describe(Table()), Describe(c.after)) << c.label;
+  }
+}
+
+// One copy's turn is another's wait: a save waits while another copy holds the
+// lock and goes on once it is given back; a turn held for longer than a save
+// can take is given up with the status-line message, the old file untouched.
+TEST(HighScoreFileTest, SaveWaitsForAnotherCopysTurn) {
+  for (bool given_back : {true, false}) {
+    TempDir dir;
+    const std::string old = FileOf({{"OLD", 3}, E0, E0, E0, E0});
+    dir.Write("KORVLINT.HSC", old);
+    dir.Write("KORVLINT.HSC.lock", "");
+    int other = ::open((dir.path() + "/KORVLINT.HSC.lock").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    Pc machine(Adapter::EGA, dir.path());
+    machine.EnterGraphics();
+    SetPlayers({{"P", 4}});
+    EXPECT_EQ(machine.Run(MergeHighScores), -1);
+    pc::SetLockPatience(given_back ? 10000 : 100);
+    std::thread other_copy([&] {
+      if (!given_back) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      // The other copy saves, then gives its turn back with its lock file.
+      dir.Write("KORVLINT.HSC", FileOf({{"R", 9}, {"OLD", 3}, E0, E0, E0}));
+      ::unlink((dir.path() + "/KORVLINT.HSC.lock").c_str());
+      ::close(other);
+    });
+    Events status("status");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(machine.Run(SaveHighScores), -1);
+    std::string err = testing::internal::GetCapturedStderr();
+    other_copy.join();
+    pc::SetLockPatience(10000);
+    if (given_back) {
+      EXPECT_TRUE(status.seen.empty());
+      EXPECT_EQ(dir.Read("KORVLINT.HSC"), FileOf({{"R", 9}, {"P", 4}, {"OLD", 3}, E0, E0}));
+    } else {
+      ::close(other);
+      ASSERT_EQ(status.seen.size(), 1u);
+      EXPECT_EQ(status.seen[0]["s"], " Highscore nicht gespeichert!");
+      EXPECT_NE(err.find("locked by another copy"), std::string::npos) << err;
+      EXPECT_EQ(dir.Read("KORVLINT.HSC"), old);
+    }
+  }
+}
+
+// On a file system without locks the game says so once and saves as before.
+TEST(HighScoreFileTest, WithoutLocksTheSaveSaysSoOnceAndSaves) {
+  TempDir dir;
+  Pc machine(Adapter::EGA, dir.path());
+  pc::SimulateNoLocks(true);
+  testing::internal::CaptureStderr();
+  for (int score : {4, 6}) {
+    SetPlayers({{"P", score}});
+    EXPECT_EQ(machine.Run(MergeHighScores), -1);
+    EXPECT_EQ(machine.Run(SaveHighScores), -1);
+  }
+  std::string err = testing::internal::GetCapturedStderr();
+  pc::SimulateNoLocks(false);
+  EXPECT_EQ(dir.Read("KORVLINT.HSC"), FileOf({{"P", 6}, {"P", 4}, E0, E0, E0}));
+  std::size_t first = err.find("no file locks");
+  EXPECT_NE(first, std::string::npos) << err;
+  EXPECT_EQ(err.find("no file locks", first + 1), std::string::npos) << "said once: " << err;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/KORVLINT.HSC.lock"));
+}
+
+// A high-score file that is a link is read only when it leads to a file inside
+// the content directory; the save puts a plain file in the link's place and
+// never writes through it.
+TEST(HighScoreFileTest, LinkedFileIsReplacedByAPlainFile) {
+  const std::string theirs = FileOf({{"THEIRS", 7}, E0, E0, E0, E0});
+  struct {
+    const char* label;
+    std::string target;  // relative to the content directory
+    bool read;
+  } cases[] = {
+      {"to a file inside", "scores", true},
+      {"to a file outside", "../outside-scores", false},
+      {"to nothing", "missing", false},
+      {"in a loop", "KORVLINT.HSC", false},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() + "/content");
+    const std::string content = dir.path() + "/content";
+    if (c.target != "missing" && c.target != "KORVLINT.HSC") {
+      std::ofstream(content + "/" + c.target, std::ios::binary) << theirs;
+    }
+    std::filesystem::create_symlink(c.target, content + "/KORVLINT.HSC");
+    Pc machine(Adapter::EGA, content, "x\n");
+    machine.EnterGraphics();
+    SetPlayers({{"P", 4}});
+    EXPECT_EQ(machine.Run(UpdateHighScores), -1) << c.label;
+    std::vector<Entry> after = {{"P", 4}, E0, E0, E0, E0};
+    if (c.read) after = {{"THEIRS", 7}, {"P", 4}, E0, E0, E0};
+    EXPECT_EQ(Describe(Table()), Describe(after)) << c.label;
+    EXPECT_TRUE(std::filesystem::is_regular_file(
+        std::filesystem::symlink_status(content + "/KORVLINT.HSC")))
+        << c.label;
+    EXPECT_EQ(dir.Read("content/KORVLINT.HSC"), FileOf(after)) << c.label;
+    if (c.target != "missing" && c.target != "KORVLINT.HSC") {
+      EXPECT_EQ(dir.Read("content/" + c.target), theirs) << c.label;
+    }
   }
 }
 
@@ -386,36 +539,66 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+// The new versions a save leaves in the directory when it is cut off.
+std::vector<std::string> Leftovers(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    std::string n = e.path().filename();
+    if (n.rfind("KORVLINT.HSC.new-", 0) == 0) names.push_back(n);
+  }
+  return names;
+}
+
+void MakeOld(const std::string& path) {
+  timeval old[2] = {};
+  old[0].tv_sec = old[1].tv_sec = ::time(nullptr) - pc::kLeftoverAgeSeconds - 60;
+  ::lutimes(path.c_str(), old);
+}
+
 // A save cut off before its rename leaves the old file whole; the next run
-// reads it, saves over it and clears away what the cut-off save left.
+// reads it and saves over it. What the cut-off save left is cleared away once
+// it is old, and names a save never makes are left alone.
 TEST(HighScoreFaultTest, SaveCutOffBeforeTheRenameKeepsTheOldFile) {
   const std::string old = FileOf({{"OLD", 3}, {"ER", 2}, E0, E0, E0});
-  const std::string newer = FileOf({{"NEW", 5}, E0, E0, E0, E0});
+  const std::string newer = FileOf({{"NEW", 5}, {"OLD", 3}, {"ER", 2}, E0, E0});
   struct {
     const char* label;
-    std::string leftover;  // what lies in KORVLINT.HS$ before the next run; "kill" makes it
+    std::string name;      // of what lies beside the file before the next run; empty: the kill makes it
+    std::string leftover;  // its bytes; "<dir>" a directory
+    bool is_old, removed;
   } cases[] = {
-      {"killed between writing and renaming", "kill"},
-      {"empty leftover", ""},
-      {"half-written leftover", newer.substr(0, 50)},
+      {"killed between writing and renaming, long ago", "", "", true, true},
+      {"killed between writing and renaming, just now", "", "", false, false},
+      {"empty leftover", "KORVLINT.HSC.new-12-0", "", true, true},
+      {"half-written leftover", "KORVLINT.HSC.new-12-3", newer.substr(0, 50), true, true},
+      {"not a name a save makes", "KORVLINT.HSC.new-backup", old, true, false},
+      {"not a plain file", "KORVLINT.HSC.new-12-4", "<dir>", true, false},
   };
   for (const auto& c : cases) {
     TempDir dir;
     dir.Write("KORVLINT.HSC", old);
-    const std::string temp = dir.path() + "/KORVLINT.HS$";
-    if (c.leftover == "kill") {
+    std::string leftover = c.name;
+    if (c.name.empty()) {
       int status = InChild(false, [&] {
         Pc machine(Adapter::EGA, dir.path());
-        SetTable({{"NEW", 5}, E0, E0, E0, E0});
+        SetPlayers({{"NEW", 5}});
         pc::SimulateKillBeforeRename(true);
-        machine.Run(SaveHighScores);
+        machine.Run([] {
+          MergeHighScores();
+          SaveHighScores();
+        });
         return 0;
       });
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.label;
-      EXPECT_EQ(dir.Read("KORVLINT.HS$"), newer) << "the kill came after the write";
+      ASSERT_EQ(Leftovers(dir).size(), 1u) << c.label;
+      leftover = Leftovers(dir)[0];
+      EXPECT_EQ(dir.Read(leftover), newer) << "the kill came after the write";
+    } else if (c.leftover == "<dir>") {
+      std::filesystem::create_directory(dir.path() + "/" + leftover);
     } else {
-      dir.Write("KORVLINT.HS$", c.leftover);
+      dir.Write(leftover, c.leftover);
     }
+    if (c.is_old) MakeOld(dir.path() + "/" + leftover);
     EXPECT_EQ(dir.Read("KORVLINT.HSC"), old) << c.label;
 
     Pc machine(Adapter::EGA, dir.path(), "x\n");
@@ -425,35 +608,204 @@ TEST(HighScoreFaultTest, SaveCutOffBeforeTheRenameKeepsTheOldFile) {
     const std::vector<Entry> merged = {{"P", 4}, {"OLD", 3}, {"ER", 2}, E0, E0};
     EXPECT_EQ(Describe(Table()), Describe(merged)) << c.label;
     EXPECT_EQ(dir.Read("KORVLINT.HSC"), FileOf(merged)) << c.label;
-    EXPECT_FALSE(Exists(temp)) << c.label;
+    EXPECT_EQ(Exists(dir.path() + "/" + leftover), !c.removed) << c.label;
+    EXPECT_FALSE(Exists(dir.path() + "/KORVLINT.HSC.lock")) << c.label << ": the turn is given back";
   }
 }
 
-// In a directory where no new file can be made the save is refused with the
-// status-line message, the game goes on, and the old file stays as it was.
-TEST(HighScoreFaultTest, UnwritableDirectoryKeepsTheOldFileAndTheGameGoesOn) {
-  TempDir dir;
+// A directory without write access takes no new file. A writable file in it is
+// emptied and written where it stands (and a failure part-way still ends
+// through the I/O check); otherwise the save is refused with the status-line
+// message, the game goes on, and the old file stays as it was.
+TEST(HighScoreFaultTest, DirectoryWithoutWriteAccess) {
   const std::string old = FileOf({{"OLD", 3}, E0, E0, E0, E0});
-  dir.Write("KORVLINT.HSC", old);
-  ::chmod((dir.path() + "/KORVLINT.HSC").c_str(), 0666);
-  ::chmod(dir.path().c_str(), 0555);
-  int status = InChild(true, [&] {
-    Pc machine(Adapter::EGA, dir.path(), "x\n");
-    machine.EnterGraphics();
-    SetPlayers({{"P", 4}});
-    Events status_line("status");
-    int code = machine.Run(UpdateHighScores);
-    bool told = status_line.seen.size() == 1 && status_line.seen[0]["s"] == " Highscore nicht gespeichert!";
-    bool read = HighScoreTable[1].name == "P"_cp && HighScoreTable[2].name == "OLD"_cp;
-    if (code == -1 && told && read) return 0;
-    std::fprintf(stderr, "child: code %d, told %d, read %d\n", code, told, read);
-    return 1;
-  });
-  ::chmod(dir.path().c_str(), 0755);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save must be refused with its message";
-  EXPECT_EQ(dir.Read("KORVLINT.HSC"), old);
-  EXPECT_FALSE(Exists(dir.path() + "/KORVLINT.HS$"));
+  struct {
+    const char* label;
+    bool file;
+    mode_t mode;
+    long disk_full_after;  // -1: the disk has room
+    int code;              // of the update: -1 returned
+    bool told;             // the status line said it was not saved
+    std::string after;     // the file afterwards
+  } cases[] = {
+      {"writable file: rewritten in place", true, 0666, -1, -1, false,
+       FileOf({{"P", 4}, {"OLD", 3}, E0, E0, E0})},
+      {"writable file, disk full part-way", true, 0666, 50, kDosDiskWriteError, false,
+       FileOf({{"P", 4}, {"OLD", 3}, E0, E0, E0}).substr(0, 50)},
+      {"read-only file", true, 0444, -1, -1, true, old},
+      {"no file", false, 0, -1, -1, true, ""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string path = dir.path() + "/KORVLINT.HSC";
+    struct stat before = {};
+    if (c.file) {
+      dir.Write("KORVLINT.HSC", old);
+      ::chmod(path.c_str(), c.mode);
+      ::stat(path.c_str(), &before);
+    }
+    ::chmod(dir.path().c_str(), 0555);
+    int status = InChild(true, [&] {
+      Pc machine(Adapter::EGA, dir.path(), "x\n");
+      machine.EnterGraphics();
+      SetPlayers({{"P", 4}});
+      Events status_line("status");
+      pc::SimulateDiskFullAfter(c.disk_full_after);
+      int code = machine.Run(UpdateHighScores);
+      bool told = status_line.seen.size() == 1 && status_line.seen[0]["s"] == " Highscore nicht gespeichert!";
+      if (code == c.code && told == c.told) return 0;
+      std::fprintf(stderr, "child: code %d, told %d\n", code, told);
+      return 1;
+    });
+    ::chmod(dir.path().c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status)) << c.label;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.label;
+    EXPECT_EQ(dir.Read("KORVLINT.HSC"), c.after) << c.label;
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++files;
+    EXPECT_EQ(files, c.file ? 1 : 0) << c.label << ": nothing else is left in the directory";
+    struct stat now = {};
+    if (c.file && ::stat(path.c_str(), &now) == 0) {
+      EXPECT_EQ(now.st_ino, before.st_ino) << c.label << ": the same file";
+      EXPECT_EQ(now.st_mode & 07777, c.mode) << c.label;
+    }
+  }
+}
+
+// A copy of the real game on its own: two players named `a` and `b` who end
+// the game at the first question with 0 points, then no other game. With
+// `hold_ms` its save holds its turn that long with the new table written,
+// before the rename.
+class Copy {
+ public:
+  Copy(const TempDir& dir, const std::string& a, const std::string& b, long hold_ms) {
+    const std::string keys = dir.path() + "/keys-" + a;
+    dir.Write("keys-" + a,
+              "# the introduction without the rules, the notice, the catalogue, the title\n"
+              "x\nn\nx\nx\nx\nx\n"
+              "# two players, level 1; past the high scores, the keys, the instructions\n"
+              "2\n" + a + "\\r\n" + b + "\\r\n1\nx\nx\nx\n"
+              "# Escape at the first question: the end; past the winner and the high scores\n"
+              "@+1 \\e\nj\nx\nx\nx\n"
+              "# no other game; the notice pages\n"
+              "n\nx\nx\n");
+    std::vector<std::string> args = {KORVALINT_EXE, "--headless", "--seed", "1", "--data", dir.path(),
+                                     "--keys", keys};
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back("KORVALINT_HOLD_SAVE_MS=" + std::to_string(hold_ms));
+    std::vector<char*> argv, envp;
+    for (auto& x : args) argv.push_back(x.data());
+    for (auto& x : env) envp.push_back(x.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+    err_ = dir.path() + "/err-" + a;
+    posix_spawn_file_actions_addopen(&io, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (posix_spawn(&pid_, argv[0], &io, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&io);
+  }
+  void Kill() const { ::kill(pid_, SIGKILL); }
+  // The wait status; a copy that has not ended after a minute is killed.
+  int Wait() {
+    int status = 0;
+    for (int waited = 0; ::waitpid(pid_, &status, WNOHANG) == 0; ++waited) {
+      if (waited == 60000) Kill();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return status;
+  }
+  bool Started() const { return pid_ > 0; }
+  // What it wrote on stderr.
+  std::string Errors() const {
+    std::ifstream in(err_);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string err_;
+};
+
+// The table in a file that must be whole: 115 bytes, names of 20 characters
+// at most; empty when it is not.
+std::vector<Entry> WholeTable(const std::string& bytes) {
+  std::vector<Entry> t;
+  if (bytes.size() != 115) return t;
+  for (int i = 0; i < 5; ++i) {
+    const auto* r = reinterpret_cast<const unsigned char*>(bytes.data()) + 23 * i;
+    if (r[0] > 20) return {};
+    t.push_back({std::string(reinterpret_cast<const char*>(r + 1), r[0]),
+                 static_cast<int16_t>(static_cast<uint16_t>(r[21] | r[22] << 8))});
+  }
+  return t;
+}
+
+bool Holds(const std::vector<Entry>& t, const std::string& name) {
+  return std::count_if(t.begin(), t.end(), [&](const Entry& e) { return e.name == name; }) == 1;
+}
+
+// Every entry below 0, so that the players' 0 points enter.
+const std::vector<Entry> kBeatable = {{"OLD1", -1}, {"OLD2", -2}, {"OLD3", -3}, {"OLD4", -4}, {"OLD5", -5}};
+
+// Two copies of the game that end their games at the same moment in one
+// directory, one of them holding its turn between writing and renaming: both
+// end normally, and the table holds the players of both.
+TEST(HighScoreFaultTest, TwoCopiesSavingAtOnceKeepEveryPlayer) {
+  TempDir dir;
+  test::WriteMinimalContent(dir);
+  for (int round = 0; round < 12; ++round) {
+    dir.Write("KORVLINT.HSC", FileOf(kBeatable));
+    Copy a(dir, "AA", "AB", round % 2 == 0 ? 40 : 0);
+    Copy b(dir, "BA", "BB", round % 2 == 0 ? 0 : 40);
+    ASSERT_TRUE(a.Started() && b.Started());
+    int sa = a.Wait(), sb = b.Wait();
+    ASSERT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0) << "round " << round << ": " << a.Errors();
+    ASSERT_TRUE(WIFEXITED(sb) && WEXITSTATUS(sb) == 0) << "round " << round << ": " << b.Errors();
+    std::vector<Entry> t = WholeTable(dir.Read("KORVLINT.HSC"));
+    for (const char* name : {"AA", "AB", "BA", "BB", "OLD1"})
+      EXPECT_TRUE(Holds(t, name)) << "round " << round << ": " << name << " in " << Describe(t);
+    EXPECT_EQ(Leftovers(dir).size(), 0u) << "round " << round;
+    EXPECT_FALSE(Exists(dir.path() + "/KORVLINT.HSC.lock")) << "round " << round;
+  }
+}
+
+// A kill -9 of either copy at any moment of its run, its save included, leaves
+// a whole table, which holds the other copy's players.
+TEST(HighScoreFaultTest, KilledCopyLeavesAWholeTable) {
+  TempDir dir;
+  test::WriteMinimalContent(dir);
+  // How long a pair of copies takes on this machine now, so that the kills
+  // fall all over their runs however loaded it is.
+  dir.Write("KORVLINT.HSC", FileOf(kBeatable));
+  auto start = std::chrono::steady_clock::now();
+  Copy(dir, "AA", "AB", 30).Wait();
+  auto run = std::chrono::steady_clock::now() - start;
+  for (int round = 0; round < 16; ++round) {
+    dir.Write("KORVLINT.HSC", FileOf(kBeatable));
+    Copy a(dir, "AA", "AB", 30);
+    Copy b(dir, "BA", "BB", 30);
+    ASSERT_TRUE(a.Started() && b.Started());
+    Copy& victim = round % 2 == 0 ? a : b;
+    Copy& survivor = round % 2 == 0 ? b : a;
+    const char* survivors[2] = {round % 2 == 0 ? "BA" : "AA", round % 2 == 0 ? "BB" : "AB"};
+    std::this_thread::sleep_for(run * round / 12);
+    victim.Kill();
+    victim.Wait();
+    int status = survivor.Wait();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "round " << round << ": " << survivor.Errors();
+    std::vector<Entry> t = WholeTable(dir.Read("KORVLINT.HSC"));
+    ASSERT_EQ(t.size(), 5u) << "round " << round << ": a whole table";
+    for (const char* name : survivors)
+      EXPECT_TRUE(Holds(t, name)) << "round " << round << ": " << name << " in " << Describe(t);
+    for (const Entry& e : t)
+      EXPECT_TRUE(e.name.rfind("OLD", 0) == 0 || e.name == "AA" || e.name == "AB" || e.name == "BA" ||
+                  e.name == "BB")
+          << "round " << round << ": " << Describe(t);
+  }
 }
 
 }  // namespace

@@ -45,9 +45,13 @@ code=0
 as_player /usr/games/korvalint --headless --keys "$TMP/keys" --trace "$TMP/home/trace" || code=$?
 [ "$code" -eq 130 ] || fail "korvalint --headless on the key script ended with $code, not 130"
 grep -q '"s":"Umfang:"' "$TMP/home/trace" || fail "the installed game did not reach its size screen"
-as_player /usr/games/korvalint-check /usr/share/korvalint/content || fail "korvalint-check on the bundled content"
+for pack in general family; do
+  as_player /usr/games/korvalint-check /usr/share/korvalint/content/$pack || fail "korvalint-check on the $pack pack"
+done
+as_player /usr/games/korvalint --pack family --headless --keys "$TMP/keys" --trace "$TMP/home/trace" || code=$?
+grep -q 'Fragen für die ganze Familie' "$TMP/home/trace" || fail "the installed game did not load the family pack"
 as_player /usr/games/korvalint-picture --help >/dev/null || fail "korvalint-picture does not start"
-as_player /usr/games/korvalint-catalogue export /usr/share/korvalint/content/015 "$TMP/home/q.csv" \
+as_player /usr/games/korvalint-catalogue export /usr/share/korvalint/content/general/015 "$TMP/home/q.csv" \
   || fail "korvalint-catalogue export"
 # Docker's Debian images leave manual pages out of what dpkg installs: look into the package.
 listing=$(dpkg-deb -c "$deb")
@@ -56,7 +60,7 @@ for f in man/man6/korvalint.6.gz man/man1/korvalint-check.1.gz applications/korv
   grep -q "/usr/share/$f\$" <<<"$listing" || fail "the package has no /usr/share/$f"
 done
 # Two games from the menu's command, each its own run; the second shows the first's player.
-/usr/bin/python3 "$ROOT/tests/e2e/score_files.py" /usr/games/korvalint /usr/share/korvalint/content \
+/usr/bin/python3 "$ROOT/tests/e2e/score_files.py" /usr/games/korvalint /usr/share/korvalint/content/general \
   || fail "the installed game's high scores"
 after=$(find /usr/share/korvalint -printf '%p %s %T@\n' | sort)
 [ "$before" = "$after" ] || fail "the players changed files under /usr/share/korvalint"

@@ -1,5 +1,6 @@
 // The picture index: the start-up reading, the lookup of a picture's line and
 // the splitting of its answers.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,14 +67,14 @@ TEST(PictureIndexTest, DosTextFileRules) {
 }
 
 TEST(PictureIndexTest, TwentyPicturesAcceptedTwentyOneRefused) {
-  for (int lines : {20, 21, 23}) {
+  for (int lines : {20, 21, 23, 40000}) {
     TempDir dir;
     std::string file;
     for (int i = 0; i < lines; ++i) file += "p" + std::to_string(i % 10) + std::to_string(i / 10) + " x\r\n";
     dir.Write("016", file);
     Pc machine(pc::Adapter::VGA, dir.path());
     int code = machine.Run(ReadPictureIndex);
-    EXPECT_EQ(PictureCount, lines);
+    EXPECT_EQ(PictureCount, std::min(lines, 32767));  // beyond 16 bits only the message counts
     if (lines == 20) {
       EXPECT_EQ(code, -1);
       EXPECT_EQ(PictureList[20].view(), "p91");

@@ -233,6 +233,28 @@ TEST(KeyScriptTest, TimedKeysArriveWithTheClockUntimedOnesWhenTheProgramWaits) {
   EXPECT_EQ(got, want);
 }
 
+// A line of many keys is typed whole and in order, an extended key among them,
+// and the line after it follows.
+TEST(KeyScriptTest, LongLineIsTypedWholeInOrder) {
+  std::string line;
+  std::vector<int> want;
+  for (int i = 0; i < 200000; ++i) {
+    line += static_cast<char>('a' + i % 26);
+    want.push_back('a' + i % 26);
+    if (i == 100000) {
+      line += "\\x00\\x48";
+      want.insert(want.end(), {0, 0x48});
+    }
+  }
+  want.push_back('z');
+  Pc machine(Adapter::VGA, ".", line + "\nz\n");
+  std::vector<int> got;
+  EXPECT_EQ(machine.Run([&] {
+    for (;;) got.push_back(static_cast<uint8_t>(ReadKey()));
+  }), 130);
+  EXPECT_TRUE(got == want) << got.size() << " keys of " << want.size();
+}
+
 TEST(KeyScriptTest, DelayDeliversTimedKeysAndPollingSeesThem) {
   Pc machine(Adapter::VGA, ".", "@250 y\n");
   EXPECT_FALSE(KeyPressed());
@@ -272,6 +294,46 @@ TEST(FileTest, DosNamesResolveInsideTheContentDirectory) {
     EXPECT_EQ(pc::ResolveDosName(Str(refused), &path), kDosFileNotFound) << refused.p;
 }
 
+// A link in the content directory is followed only to a file inside it; one
+// that leads out of it, or nowhere, is a missing file, and a loop of links
+// cannot be opened (access denied).
+TEST(FileTest, LinksLeadOnlyInsideTheContentDirectory) {
+  test::TempDir outside, dir;
+  outside.Write("secret", "GEO Woher kommt das? Von draussen\r\n");
+  dir.Write("015.txt", "GEO Hauptstadt? Paris\r\n");
+  std::filesystem::create_directory(dir.path() + "/sub");
+  dir.Write("sub/016", "hun Hund\r\n");
+  struct {
+    const char* name;
+    std::string target;
+    int code;  // of opening it: -1 opened
+  } cases[] = {
+      {"015", "015.txt", -1},
+      {"016", "sub/016", -1},
+      {"autor", dir.path() + "/015.txt", -1},
+      {"out", outside.path() + "/secret", kDosFileNotFound},
+      {"up", "../" + std::filesystem::path(outside.path()).filename().string() + "/secret", kDosFileNotFound},
+      {"root", "/", kDosFileNotFound},
+      {"gone", "nothing-here", kDosFileNotFound},
+      {"loop", "loop", kDosAccessDenied},
+      {"ring1", "ring2", kDosAccessDenied},
+      {"ring2", "ring1", kDosAccessDenied},
+  };
+  for (const auto& c : cases) std::filesystem::create_symlink(c.target, dir.path() + "/" + c.name);
+  Pc machine(Adapter::VGA, dir.path());
+  for (const auto& c : cases) {
+    TextFile f;
+    EXPECT_EQ(machine.Run([&] { ResetText(f, Str(std::string_view(c.name))); }), c.code) << c.name;
+    if (c.code == -1) {
+      EXPECT_NE(std::string(ReadLn(f).view()).find(" "), std::string::npos) << c.name;
+      Close(f);
+    }
+    ByteFile b;
+    EXPECT_EQ(machine.Run([&] { ResetBytes(b, Str(std::string_view(c.name))); }), c.code) << c.name;
+    CloseBytes(b);
+  }
+}
+
 TEST(FileTest, MissingFileEndsWithReportAndCodeTwo) {
   test::TempDir dir;
   Pc machine(Adapter::VGA, dir.path());
@@ -285,10 +347,12 @@ TEST(FileTest, OnlyPlainFilesAreRead) {
   test::TempDir dir;
   ASSERT_EQ(::mkfifo((dir.path() + "/016").c_str(), 0600), 0);
   ASSERT_EQ(::mkdir((dir.path() + "/015").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink("autor", (dir.path() + "/autor").c_str()), 0);  // a loop of links
   Pc machine(Adapter::VGA, dir.path());
   TextFile f;
   EXPECT_EQ(machine.Run([&] { ResetText(f, "016"_cp); }), kDosAccessDenied);
   EXPECT_EQ(machine.Run([&] { ResetText(f, "015."_cp); }), kDosAccessDenied);
+  EXPECT_EQ(machine.Run([&] { ResetText(f, "autor"_cp); }), kDosAccessDenied);
 }
 
 TEST(FileTest, TextLinesFollowDosRules) {

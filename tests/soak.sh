@@ -2,7 +2,8 @@
 # The soak: N complete games (default 1000) played by the robot through the
 # headless runner of the sanitizer build, on all the machine's cores.
 #   tests/soak.sh [N]        (after ./test.sh --sanitize; KORVALINT_EXE overrides the program)
-# Games run in chains of four in a copy of the bundled content, each game its
+# Games run in chains of four in a copy of a bundled pack (the packs take turns
+# from chain to chain), each game its
 # own process with its own random seed and adapter, so that every game after
 # the first reads the high-score file that the one before it wrote. After each
 # game the exit code must be 0 and the high-score file valid: 115 bytes, five
@@ -21,8 +22,8 @@ export ROOT EXE OUT CHAIN N BASE_SEED
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 chain() {
-  local job=$1 dir="$OUT/job$1" adapters=(vga ega cga hercules)
-  mkdir -p "$dir/data" && cp -r "$ROOT/content/." "$dir/data/"
+  local job=$1 dir="$OUT/job$1" adapters=(vga ega cga hercules) packs=(general family)
+  mkdir -p "$dir/data" && cp -r "$ROOT/content/${packs[$((job % 2))]}/." "$dir/data/"
   for ((k = 0; k < CHAIN; k++)); do
     local game=$((job * CHAIN + k))
     [ "$game" -lt "$N" ] || break

@@ -117,6 +117,18 @@ void PlayerBackend::PollInput(bool blocking) {
   if (blocking && pc::KeysWaiting() == 0) throw pc::HaltSignal{130};
 }
 
+void WriteMinimalContent(const TempDir& dir) {
+  dir.Write("016", "hun Hund,Dogge\r\n");
+  dir.Write("015", " Testfragen\r\nGEO Hauptstadt von Frankreich? Paris\r\n"
+                   "GEO Hauptstadt von Italien? Rom\r\n");
+  std::string picture(342, '\0');
+  picture[30] = 16;  // 16 x 8 pixels
+  picture[42] = 8;
+  picture += std::string(16, '\x5A');
+  dir.Write("autor", picture);
+  dir.Write("hun", picture);
+}
+
 RunResult RunExe(const std::string& args) {
   TempDir d;
   std::string cmd = std::string(KORVALINT_EXE) + " " + args + " >" + d.path() + "/out 2>" +

@@ -87,6 +87,10 @@ class Pc {
   std::unique_ptr<pc::HeadlessBackend> backend_;
 };
 
+// The smallest content a whole game runs on: one picture "hun" (named "Hund"
+// or "Dogge"), two questions of one category, a tiny title picture.
+void WriteMinimalContent(const TempDir& dir);
+
 struct RunResult {
   int code = -1;
   std::string out, err;

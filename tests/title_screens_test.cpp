@@ -14,7 +14,7 @@ namespace {
 using pc::Adapter;
 using test::Pc;
 
-const std::string kContent = std::string(KORVALINT_TEST_SOURCE_DIR) + "/../content";
+const std::string kContent = std::string(KORVALINT_TEST_SOURCE_DIR) + "/../content/general";
 // Turn the introduction, answer "no", turn the two notice pages and the catalogue's header page.
 constexpr const char* kThroughIntro = "x\nn\nx\nx\nx\n";
 
@@ -71,7 +71,7 @@ TEST_P(TitleScreens, LinesStandAtTheirPlacesInsideTheBand) {
   machine.Run(MainSequence);
   pc::SetTraceEcho(nullptr);
   const char* size_lines[] = {"Umfang:", "Korva Lint Teil Eins", "besteht aus",
-                              c.empty_index ? "0 Bildern und 3 Fragen." : "20 Bildern und 205 Fragen."};
+                              c.empty_index ? "0 Bildern und 3 Fragen." : "20 Bildern und 208 Fragen."};
   const char* welcome_lines[] = {" Herzlich", " Willkommen", " bei KORVA", "     LINT !"};
   ASSERT_EQ(drawn.size(), 8u);
   for (int i = 0; i < 8; ++i) {

@@ -1,12 +1,12 @@
 #!/usr/bin/python3
-"""Rebuild everything in content/ from its sources.
+"""Rebuild the bundled content packs in content/ from their sources.
 
-Sources: the catalogue TSV beside this script, public-domain clip art from
-Debian's openclipart-svg, CC0 photos from python3-skimage, and the title
-picture, which is drawn here.  The output is the same on every run, so a
-rebuild shows in git only when a source or a setting changed.
+Sources: each pack's catalogue TSV in content-src/<pack>/, public-domain clip
+art from Debian's openclipart-svg, CC0 photos from python3-skimage, and the
+title pictures, which are drawn here.  The output is the same on every run,
+so a rebuild shows in git only when a source or a setting changed.
 
-    tools/build_content.py [--out DIR] [--previews DIR]
+    tools/build_content.py [--pack NAME] [--out DIR] [--previews DIR]
 """
 
 import argparse
@@ -25,23 +25,24 @@ from korvalint_tools import catalogue, picture  # noqa: E402
 CLIPART = "/usr/share/openclipart/svg"
 SKIMAGE = "/usr/lib/python3/dist-packages/skimage/data"
 HERSHEY_COPYRIGHT = "/usr/share/doc/hershey-fonts-data/copyright"
-CATALOGUE = os.path.join(HERE, "content-src", "catalogue.tsv")
+SOURCES = os.path.join(HERE, "content-src")
 
 # Photo-like rendering keeps the shading of coloured clip art; a plain
 # threshold suits silhouettes and bold line art.
 PHOTO, DRAWING = "photo", "drawing"
 CLIPART_LICENCE = "public domain (Open Clip Art Library dedication)"
 
-# name, answers (first = solution shown), source, mode, box and options.
-PICTURES = [
+# name, answers (first = solution shown), source, mode and options.
+GENERAL_PICTURES = [
     ("kat", "Katze,Kater,Mieze", "skimage:chelsea.png", PHOTO, {}),
-    ("tas", "Kaffeetasse,Tasse,Cappuccino", "skimage:coffee.png", PHOTO, {}),
-    ("pfe", "Pferd,Gaul,Hengst,Stute", "skimage:horse.png", DRAWING, {}),
+    ("tas", "Kaffeetasse,Tasse,Kaffee,Espresso,Cappuccino",
+     "skimage:coffee.png", PHOTO, {}),
+    ("pfe", "Pferd,Gaul,Hengst,Stute,Pony", "skimage:horse.png", DRAWING, {}),
     ("hun", "Hund,Köter,KÖTER,Koeter",
      "animals/mammals/dog_06_drawn_with_strai_02.svg", DRAWING, {}),
     ("ele", "Elefant,Dickhäuter,DICKHÄUTER,Dickhaeuter",
      "animals/mammals/contour_elephant.svg", DRAWING, {}),
-    ("flu", "Flugzeug,Flieger,Düsenjet,Duesenjet",
+    ("flu", "Flugzeug,Flieger,Düsenjet,DÜSENJET,Duesenjet,Jet",
      "transportation/vehicles/airplane_nicu_buculei_01.svg", DRAWING, {}),
     ("rgs", "Regenschirm,Knirps,Parapluie", "tools/umbrella.svg",
      DRAWING, {}),
@@ -51,16 +52,16 @@ PICTURES = [
      PHOTO, {"rotate": -90}),
     ("gei", "Geige,Violine,Fiedel", "recreation/music/violin_ganson.svg",
      PHOTO, {}),
-    ("tee", "Teekanne,Kaffeekanne,Teepott", "food/beverages/teapot_ganson.svg",
+    ("tee", "Teekanne,Kanne,Teepott", "food/beverages/teapot_ganson.svg",
      PHOTO, {}),
     ("fah", "Fahrrad,Rennrad,Drahtesel,Velo",
      "transportation/vehicles/bicycle_01.svg", PHOTO, {}),
     ("aut", "Auto,Oldtimer,Limousine",
      "transportation/old_car_lumen_design_st_r.svg", PHOTO, {}),
-    ("seg", "Segelboot,Boot,Jacht,Yacht",
+    ("seg", "Segelboot,Boot,Segel,Jacht,Yacht",
      "transportation/boating/sailboat_illustration.svg", PHOTO, {}),
-    ("wec", "Wecker,Weckuhr", "signs_and_symbols/clocks/alarm_clock_mike_powers_.svg",
-     PHOTO, {}),
+    ("wec", "Wecker,Weckuhr,Uhr",
+     "signs_and_symbols/clocks/alarm_clock_mike_powers_.svg", PHOTO, {}),
     ("slu", "Schlüssel,SCHLÜSSEL,Schluessel", "tools/key_jordan_wiens_01.svg",
      DRAWING, {}),
     ("ank", "Anker,Schiffsanker", "transportation/anchor_juliane_krug_01.svg",
@@ -68,6 +69,44 @@ PICTURES = [
     ("pil", "Pilz,Fliegenpilz", "plants/mushroom.svg", PHOTO, {}),
     ("erd", "Erdbeere,Erdbeeren", "food/fruit/strawberry.svg", PHOTO, {}),
     ("fis", "Fisch,Fische", "animals/fish/brown_fish_01.svg", PHOTO, {}),
+]
+
+# Things a child of eight names at once: animals, fruit, toys, vehicles.
+FAMILY_PICTURES = [
+    ("gir", "Giraffe", "animals/mammals/contour_giraffe.svg", DRAWING, {}),
+    ("sch", "Schwein,Sau,Ferkel", "animals/mammals/pig_marcelo_caiafa1.svg",
+     PHOTO, {}),
+    ("kae", "Känguru,KÄNGURU,Kaenguru,Kanguru",
+     "animals/mammals/contour_kangaroo.svg", DRAWING, {}),
+    ("has", "Hase,Kaninchen,Häschen,HÄSCHEN,Haeschen",
+     "animals/mammals/bunny_01.svg", DRAWING, {}),
+    ("pin", "Pinguin", "animals/birds/new_penguin_charles_mcco_01.svg",
+     PHOTO, {}),
+    ("saf", "Schaf,Widder,Lamm,Schafbock", "animals/mammals/sheep-md-v0.1.svg",
+     PHOTO, {}),
+    ("smt", "Schmetterling,Falter",
+     "animals/bugs/butterfly_jonathan_dietr_01.svg", PHOTO, {}),
+    ("mar", "Marienkäfer,MARIENKÄFER,Marienkaefer,Käfer,KÄFER,Kaefer",
+     "animals/bugs/ladybug_01.svg", PHOTO, {}),
+    ("sdk", "Schildkröte,SCHILDKRÖTE,Schildkroete",
+     "animals/turtle_jurgen_gaeremyn_01.svg", PHOTO, {}),
+    ("ban", "Banane,Bananen", "food/fruit/banana.svg", PHOTO, {}),
+    ("bir", "Birne,Birnen", "food/fruit/pear.svg", DRAWING, {}),
+    ("ana", "Ananas", "food/fruit/pineapple.svg", PHOTO, {}),
+    ("kir", "Kirsche,Kirschen", "food/fruit/cherries.svg", PHOTO, {}),
+    ("ted", "Teddybär,TEDDYBÄR,Teddybaer,Teddy,Bär,BÄR,Baer",
+     "recreation/toys/simple_teddy_bear_gerald_01.svg", PHOTO, {}),
+    ("bal", "Fußball,FUSSBALL,Fussball,Ball",
+     "recreation/toys/soccer_ball_ganson.svg", DRAWING, {}),
+    ("lok", "Lokomotive,Lok,Eisenbahn,Zug",
+     "recreation/toys/kiddy_train_orlando_kara_.svg", PHOTO, {}),
+    ("bus", "Bus,Reisebus,Omnibus,Autobus",
+     "transportation/bus1_bw_jarno_vasamaa_01.svg", PHOTO, {}),
+    ("rak", "Rakete,Raumschiff", "transportation/vehicles/rocket.svg",
+     DRAWING, {}),
+    ("snm", "Schneemann", "recreation/holiday/snowman_01.svg", PHOTO, {}),
+    ("hau", "Haus,Häuschen,HÄUSCHEN,Haeuschen",
+     "buildings/homes/house.svg", PHOTO, {}),
 ]
 
 # Licences of the photos, as scikit-image's data module documents them.
@@ -95,9 +134,10 @@ def svg_creator(path):
     return " ".join(re.sub(r"<[^>]+>", " ", match.group(1)).split())
 
 
-def draw_title(width=240, height=336, scale=4):
-    """Our own title art: a bold question mark with a dotted shadow,
-    framed by a ring of grid cells like those the game uncovers."""
+TITLE_WIDTH, TITLE_HEIGHT = picture.TITLE_MAX_WIDTH, picture.TITLE_MAX_HEIGHT
+
+
+def _canvas(width, height, scale):
     big = Image.new("L", (width * scale, height * scale), 255)
     pen = ImageDraw.Draw(big)
 
@@ -105,8 +145,8 @@ def draw_title(width=240, height=336, scale=4):
         return [round(v * scale) for v in values]
 
     # Frame of small cells, every other one filled, hinting at the grid.
-    cell = 16
-    for x in range(0, width, cell):
+    cell = 12
+    for x in range(0, width - cell + 1, cell):
         for y in (0, height - cell):
             if (x // cell) % 2 == (y // cell) % 2:
                 pen.rectangle(s(x, y, x + cell - 1, y + cell - 1), fill=0)
@@ -114,35 +154,12 @@ def draw_title(width=240, height=336, scale=4):
         for x in (0, width - cell):
             if (x // cell) % 2 == (y // cell) % 2:
                 pen.rectangle(s(x, y, x + cell - 1, y + cell - 1), fill=0)
+    return big, pen, s
 
-    def question_mark(dx, dy, colour):
-        cx, cy, radius, thick = 120 + dx, 118 + dy, 62, 30
-        pen.arc(s(cx - radius, cy - radius, cx + radius, cy + radius),
-                start=165, end=405, fill=colour, width=thick * scale)
-        # Round caps at both ends of the hook.
-        for angle in (165, 45):
-            r = radius - thick / 2
-            px = cx + r * math.cos(math.radians(angle))
-            py = cy + r * math.sin(math.radians(angle))
-            half = thick / 2
-            pen.ellipse(s(px - half, py - half, px + half, py + half),
-                        fill=colour)
-        stem_x = cx
-        r = radius - thick / 2
-        ex = cx + r * math.cos(math.radians(45))
-        ey = cy + r * math.sin(math.radians(45))
-        pen.line(s(ex, ey, stem_x, ey + 40), fill=colour, width=thick * scale)
-        pen.rectangle(s(stem_x - thick / 2, ey + 34, stem_x + thick / 2,
-                        ey + 78), fill=colour)
-        pen.ellipse(s(stem_x - thick / 2, ey + 64, stem_x + thick / 2,
-                      ey + 92), fill=colour)
-        pen.ellipse(s(stem_x - 20, 268 + dy, stem_x + 20, 308 + dy),
-                    fill=colour)
 
-    question_mark(9, 9, 128)        # shadow, dotted below
-    question_mark(0, 0, 0)
+def _to_bilevel(big, width, height):
     small = big.resize((width, height), Image.LANCZOS)
-    # Grey (the shadow) becomes a fine checkerboard; black and white stay.
+    # Grey (a shadow) becomes a fine checkerboard; black and white stay.
     out = Image.new("1", (width, height), 1)
     src = small.load()
     dst = out.load()
@@ -156,19 +173,99 @@ def draw_title(width=240, height=336, scale=4):
     return out
 
 
-def build(out_dir, preview_dir=None):
+def draw_title(width=TITLE_WIDTH, height=TITLE_HEIGHT, scale=4):
+    """Our own title art: a bold question mark with a dotted shadow,
+    framed by a ring of grid cells like those the game uncovers.  It fits
+    the band between the bars, so nothing of it is hidden later."""
+    big, pen, s = _canvas(width, height, scale)
+    k = (height - 52) / 267          # the mark was laid out 267 units tall
+
+    def question_mark(dx, dy, colour):
+        cx, top = width / 2 + dx, 26 + dy
+        cy, radius, thick = top + 77 * k, 62 * k, 30 * k
+        pen.arc(s(cx - radius, cy - radius, cx + radius, cy + radius),
+                start=165, end=405, fill=colour, width=round(thick * scale))
+        r = radius - thick / 2
+        for angle in (165, 45):     # round caps at both ends of the hook
+            px = cx + r * math.cos(math.radians(angle))
+            py = cy + r * math.sin(math.radians(angle))
+            half = thick / 2
+            pen.ellipse(s(px - half, py - half, px + half, py + half),
+                        fill=colour)
+        ex = cx + r * math.cos(math.radians(45))
+        ey = cy + r * math.sin(math.radians(45))
+        pen.line(s(ex, ey, cx, ey + 40 * k), fill=colour,
+                 width=round(thick * scale))
+        pen.rectangle(s(cx - thick / 2, ey + 34 * k, cx + thick / 2,
+                        ey + 78 * k), fill=colour)
+        pen.ellipse(s(cx - thick / 2, ey + 64 * k, cx + thick / 2,
+                      ey + 92 * k), fill=colour)
+        pen.ellipse(s(cx - 20 * k, top + 227 * k, cx + 20 * k,
+                      top + 267 * k), fill=colour)
+
+    question_mark(7, 7, 128)        # shadow, dotted below
+    question_mark(0, 0, 0)
+    return _to_bilevel(big, width, height)
+
+
+def draw_family_title(width=TITLE_WIDTH, height=TITLE_HEIGHT, scale=4):
+    """The family pack's title: a laughing sun, framed like the other."""
+    big, pen, s = _canvas(width, height, scale)
+    cx, cy, radius = width / 2, height / 2, 52
+    for step in range(12):          # rays, alternately long and short
+        angle = math.radians(step * 30 + 15)
+        inner, outer = radius + 10, radius + (44 if step % 2 else 30)
+        half = math.radians(7)
+        points = [(cx + inner * math.cos(angle - half),
+                   cy + inner * math.sin(angle - half)),
+                  (cx + outer * math.cos(angle), cy + outer * math.sin(angle)),
+                  (cx + inner * math.cos(angle + half),
+                   cy + inner * math.sin(angle + half))]
+        pen.polygon([round(v * scale) for p in points for v in p], fill=0)
+    pen.ellipse(s(cx - radius + 6, cy - radius + 6, cx + radius + 6,
+                  cy + radius + 6), fill=128)          # dotted shadow
+    pen.ellipse(s(cx - radius, cy - radius, cx + radius, cy + radius),
+                fill=255, outline=0, width=8 * scale)
+    for ex in (cx - 19, cx + 19):                       # eyes
+        pen.ellipse(s(ex - 7, cy - 24, ex + 7, cy - 6), fill=0)
+    pen.chord(s(cx - 32, cy - 14, cx + 32, cy + 36), start=0, end=180,
+              fill=0)                                   # laughing mouth
+    pen.chord(s(cx - 16, cy + 14, cx + 16, cy + 34), start=0, end=180,
+              fill=255)                                 # tongue's light
+    return _to_bilevel(big, width, height)
+
+
+PACKS = {
+    "general": {
+        "pictures": GENERAL_PICTURES,
+        "title": draw_title,
+        "title_words": "a question mark framed by grid cells",
+        "about": "KORVA LINT - credits for the general pack",
+    },
+    "family": {
+        "pictures": FAMILY_PICTURES,
+        "title": draw_family_title,
+        "title_words": "a laughing sun framed by grid cells",
+        "about": "KORVA LINT - credits for the family pack",
+    },
+}
+
+
+def build(out_dir, pack, preview_dir=None):
+    settings = PACKS[pack]
     os.makedirs(out_dir, exist_ok=True)
-    with open(CATALOGUE, encoding="utf-8", newline="") as tsv:
-        data, report = catalogue.import_text(tsv.read(), CATALOGUE, "\t")
+    source = os.path.join(SOURCES, pack, "catalogue.tsv")
+    with open(source, encoding="utf-8", newline="") as tsv:
+        data, report = catalogue.import_text(tsv.read(), source, "\t")
     for message in report.messages():
         print(message, file=sys.stderr)
     if data is None:
-        raise SystemExit("catalogue has errors; nothing written")
+        raise SystemExit(f"{pack}: catalogue has errors; nothing written")
     picture.write_file(os.path.join(out_dir, "015"), data)
 
     credits = []
     index = []
-    for name, answers, source, mode, options in PICTURES:
+    for name, answers, source, mode, options in settings["pictures"]:
         path = source_path(source)
         image = picture.convert(path, picture.GAME_MAX_WIDTH,
                                 picture.GAME_MAX_HEIGHT, mode=mode, **options)
@@ -188,25 +285,25 @@ def build(out_dir, preview_dir=None):
                        f"converted to 1 bit ({mode} mode)\n")
     picture.write_file(os.path.join(out_dir, "016"), b"".join(index))
 
-    title = draw_title()
+    title = picture.pad(settings["title"](), picture.TITLE_GRIDS, paper=1)
     picture.write_file(os.path.join(out_dir, "autor"), picture.encode(title))
     if preview_dir:
         title.save(os.path.join(preview_dir, "autor.png"))
     picture.write_file(os.path.join(out_dir, "CREDITS"),
-                       credits_text(credits).encode("utf-8"))
+                       credits_text(settings, credits).encode("utf-8"))
 
 
-def credits_text(entries):
+def credits_text(settings, entries):
     with open(HERSHEY_COPYRIGHT, encoding="utf-8") as copyright_file:
         hershey = copyright_file.read()
     return (
-        "KORVA LINT - credits for the bundled content\n"
-        "============================================\n\n"
+        settings["about"] + "\n" + "=" * len(settings["about"]) + "\n\n"
         "Questions (015): written for this port by its developers.\n\n"
         "Title picture (autor): drawn for this port by tools/build_content.py"
-        "\n(a question mark framed by grid cells); no third-party material."
-        "\n\nGame pictures (016 and the files it names), each scaled and\n"
-        "converted to one bit per pixel by tools/build_content.py:\n\n"
+        f"\n({settings['title_words']}); no third-party material."
+        "\n\nGame pictures (016 and the files it names), each scaled,\n"
+        "padded to a size that every grid cuts evenly and converted to one\n"
+        "bit per pixel by tools/build_content.py:\n\n"
         + "".join(entries) +
         "\nHershey fonts\n-------------\n"
         "The stroked font the game draws its text with comes from Debian's\n"
@@ -227,11 +324,22 @@ def hershey_acknowledgement(text):
 
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--out", default=os.path.join(HERE, "..", "content"))
+    parser.add_argument("--pack", choices=sorted(PACKS),
+                        help="build only this pack (default: all)")
+    parser.add_argument("--out", help="folder for the packs (default: "
+                        "content/ beside tools/; with --pack, the pack's own"
+                        " folder)")
     parser.add_argument("--previews", help="also write PNG previews here")
     args = parser.parse_args(argv)
-    build(os.path.normpath(args.out), args.previews)
-    print(f"content written to {os.path.normpath(args.out)}")
+    root = os.path.normpath(os.path.join(HERE, "..", "content"))
+    for pack in [args.pack] if args.pack else sorted(PACKS):
+        if args.out and args.pack:
+            out = os.path.normpath(args.out)
+        else:
+            out = os.path.join(os.path.normpath(args.out or root), pack)
+        previews = os.path.join(args.previews, pack) if args.previews else None
+        build(out, pack, previews)
+        print(f"{pack}: content written to {out}")
 
 
 if __name__ == "__main__":

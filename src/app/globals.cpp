@@ -30,6 +30,7 @@ int16_t BuzzingPlayer = -1;
 Str RightAnswer;
 
 HighScoreEntry HighScoreTable[6];
+THighScoreFileImage HighScoreFileRead;
 
 void ResetGlobals() {
   ScreenMetrics = TScreenMetrics();
@@ -59,4 +60,5 @@ void ResetGlobals() {
   BuzzingPlayer = -1;
   RightAnswer = Str();
   for (auto& e : HighScoreTable) e = HighScoreEntry();
+  HighScoreFileRead = THighScoreFileImage();
 }

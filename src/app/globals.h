@@ -61,6 +61,14 @@ struct HighScoreEntry {
   int16_t score = 0;
 };
 extern HighScoreEntry HighScoreTable[6];  // entries 1..5, best first
+// The file as the table was last read from it (its first five records), so
+// that a save can tell whether another copy of the game has saved since.
+struct THighScoreFileImage {
+  bool opened = false;
+  int16_t length = 0;
+  uint8_t bytes[5 * 23] = {};
+};
+extern THighScoreFileImage HighScoreFileRead;
 
 // Everything above back to its state at program start (for tests and fuzzers,
 // which run the game more than once in one process).

@@ -13,16 +13,17 @@ Str ReadDataLine(TextFile& file) {
 void ReadPictureIndex() {
   TextFile file;
   ResetText(file, "016"_cp);
-  PictureCount = 0;
+  // Wider than the list's count, so that a huge file is still reported with its true size.
+  long count = 0;
   while (!Eof(file)) {
-    ++PictureCount;
+    ++count;
     Str line = ReadLn(file);
-    if (PictureCount <= max_bild) PictureList[PictureCount] = Copy(line, 1, 3);
-    if (PictureCount == INT16_MAX) break;  // a count that would wrap can only be too many
+    if (count <= max_bild) PictureList[count] = Copy(line, 1, 3);
   }
   Close(file);
-  if (PictureCount > max_bild) {
-    WriteMessageLn("Zu viele Bilderdateien: "_cp + Str::Number(PictureCount) + " anstatt "_cp +
+  PictureCount = static_cast<int16_t>(count < INT16_MAX ? count : INT16_MAX);
+  if (count > max_bild) {
+    WriteMessageLn("Zu viele Bilderdateien: "_cp + Str::Number(count) + " anstatt "_cp +
                    Str::Number(max_bild) + "!"_cp);
     Halt(1);
   }

@@ -54,18 +54,34 @@ bool TryOpenRecords(RecordFile& file, const Str& name);
 long ReadRecords(RecordFile& file, void* buffer, long n);
 void CloseRecords(RecordFile& file);
 
-// A new version of a file, written beside it and put in its place only when
-// complete, so that a failure part-way leaves the old version whole.
+// A new version of a file, written beside it under a name of its own and put in
+// its place only when complete, so that a failure part-way leaves the old
+// version whole. Copies of the program saving at the same moment take turns
+// through a lock file beside it, held from before the old version is read
+// again until the new one is in place. In a directory that cannot take a new
+// file, a writable file is emptied and rewritten where it stands instead.
 struct ReplacementFile {
   int fd = -1;
+  int lock_fd = -1;
+  bool lock_is_file = false;  // the file itself is locked: its directory takes no lock file
+  bool in_place = false;
   Str name;
-  std::string temp_path, final_path;
+  std::string final_path, temp_path, lock_path;
 };
-// False, and nothing ends, when the new version cannot be created (or the old
-// one could not be emptied, which is what the program could not do either).
-bool TryCreateReplacement(ReplacementFile& file, const Str& name);
+// Waits for this copy's turn to replace the file. False, and nothing ends, when
+// the turn cannot be had: the lock file's name is taken by something else, the
+// directory takes no new file and holds no file to lock, or another copy keeps
+// the turn for longer than a save can take. On a file system without locks it
+// says so once on stderr and goes on without.
+bool LockReplacement(ReplacementFile& file, const Str& name);
+// Makes the new version (or empties the file where it stands); false, and the
+// turn is given back, when it cannot be made: the old file is not a plain file,
+// cannot be written (what the program could not empty either), or the
+// directory takes no new file and there is no file to empty.
+bool TryCreateReplacement(ReplacementFile& file);
 void WriteReplacement(ReplacementFile& file, const void* buffer, long n);
-// Flushes the new version to disk and renames it over the old one.
+// Flushes the new version to disk, renames it over the old one and gives the
+// turn back.
 void CommitReplacement(ReplacementFile& file);
 
 namespace pc {
@@ -75,6 +91,16 @@ void SimulateDiskFullAfter(long bytes);
 // Tests: the next commit kills the process once the new version is on disk,
 // just before it is renamed into place, as a power cut or a kill -9 there would.
 void SimulateKillBeforeRename(bool on);
+// Tests: every commit holds its turn for `ms` milliseconds of real time once
+// the new version is on disk, before it is renamed into place, so that other
+// copies' saves meet it there (the runner sets it from KORVALINT_HOLD_SAVE_MS).
+void SimulateHoldBeforeRename(long ms);
+// Tests: locks fail as on a file system without them.
+void SimulateNoLocks(bool on);
+// Tests: how long a save waits for its turn (default 10 s).
+void SetLockPatience(long ms);
+// A leftover of a cut-off save older than this is removed by the next save.
+inline constexpr long kLeftoverAgeSeconds = 600;
 
 // Fuzzers and tests: a file held in memory that DOS names find before the
 // content directory, for reading only (text and byte files).

@@ -9,8 +9,9 @@
 namespace pc {
 
 void HeadlessBackend::SetScript(std::vector<ScriptItem> items) {
-  script_.assign(items.begin(), items.end());
+  script_.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
   head_due_set_ = false;
+  head_typed_ = 0;
 }
 
 uint64_t HeadlessBackend::DueTime(ScriptItem& item) {
@@ -58,11 +59,11 @@ void HeadlessBackend::PollInput(bool blocking) {
   if (script_.empty()) throw HaltSignal{130};
   ScriptItem& head = script_.front();
   if (head.kind == ScriptItem::Untimed) {
-    const ScriptKey k = head.keys.front();
-    head.keys.erase(head.keys.begin());
-    if (head.keys.empty()) {
+    const ScriptKey k = head.keys[head_typed_++];
+    if (head_typed_ == head.keys.size()) {
       script_.pop_front();
       head_due_set_ = false;
+      head_typed_ = 0;
     }
     PushCodes(k.codes, k.count);
   } else {
@@ -71,11 +72,26 @@ void HeadlessBackend::PollInput(bool blocking) {
   }
 }
 
+namespace {
+// A reply line longer than this is no reply; the rest of it is passed over.
+constexpr std::size_t kMaxReplyBytes = 1 << 20;
+
+// Enough of a bad reply to recognise it by, never a flood on stderr.
+// `length` is the whole line's, which may be more than was kept of it.
+std::string Excerpt(const std::string& line, std::size_t length) {
+  constexpr std::size_t kShown = 200;
+  if (line.size() <= kShown && length == line.size()) return line;
+  std::size_t cut = std::min(kShown, line.size());
+  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 letters
+  return line.substr(0, cut) + "... (" + std::to_string(length) + " bytes)";
+}
+}  // namespace
+
 bool ParseControlReply(const std::string& line, ControlReply* reply, std::string* error) {
   *reply = ControlReply();
   nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
   if (j.is_discarded() || !j.is_object() || (j.contains("keys") && !j["keys"].is_array())) {
-    *error = "not a reply: " + line;
+    *error = "not a reply: " + Excerpt(line, line.size());
     return false;
   }
   if (j.contains("screenshot") && j["screenshot"].is_string()) {
@@ -103,11 +119,15 @@ void HeadlessBackend::Control(bool blocking) {
   std::fputs(out.c_str(), control_out_);
   std::fflush(control_out_);
   std::string line;
-  for (int c; (c = std::fgetc(control_in_)) != EOF && c != '\n';) line += static_cast<char>(c);
+  std::size_t length = 0;
+  for (int c; (c = std::fgetc(control_in_)) != EOF && c != '\n'; ++length)
+    if (line.size() < kMaxReplyBytes) line += static_cast<char>(c);
   if (line.empty() && std::feof(control_in_)) throw HaltSignal{130};
   ControlReply reply;
   std::string error;
-  if (!ParseControlReply(line, &reply, &error)) {
+  bool whole = length == line.size();
+  if (!whole) error = "not a reply: " + Excerpt(line, length);
+  if (!whole || !ParseControlReply(line, &reply, &error)) {
     std::fprintf(stderr, "korvalint: control: %s\n", error.c_str());
     throw HaltSignal{130};
   }

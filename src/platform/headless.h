@@ -54,6 +54,7 @@ class HeadlessBackend : public Backend {
   std::deque<ScriptItem> script_;
   bool head_due_set_ = false;
   uint64_t head_due_ = 0;
+  std::size_t head_typed_ = 0;  // keys of an untimed head item already typed
   std::FILE* control_in_ = nullptr;
   std::FILE* control_out_ = nullptr;
 };

@@ -1,6 +1,12 @@
 #include "platform/keyscript.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -66,6 +72,36 @@ bool DecodeKeys(const std::string& text, std::vector<ScriptKey>* keys, std::stri
     }
   }
   return true;
+}
+
+bool ReadKeyScriptFile(const std::string& path, std::string* text, std::string* error) {
+  // Opened without waiting, so that a pipe without a writer cannot hold the start.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *error = "cannot read key script " + path + " (" + std::strerror(errno) + ")";
+    return false;
+  }
+  struct stat st;
+  bool ok = false;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = "key script " + path + " is not a plain file";
+  } else if (st.st_size > kMaxKeyScriptBytes) {
+    *error = "key script " + path + " is larger than 64 MB";
+  } else {
+    text->clear();
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0 && static_cast<long>(text->size()) <= kMaxKeyScriptBytes)
+      text->append(buf, static_cast<std::size_t>(n));
+    if (n < 0)
+      *error = "cannot read key script " + path + " (" + std::strerror(errno) + ")";
+    else if (static_cast<long>(text->size()) > kMaxKeyScriptBytes)
+      *error = "key script " + path + " is larger than 64 MB";
+    else
+      ok = true;
+  }
+  ::close(fd);
+  return ok;
 }
 
 bool ParseKeyScript(const std::string& text, std::vector<ScriptItem>* items, std::string* error) {

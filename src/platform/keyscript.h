@@ -23,6 +23,11 @@ struct ScriptItem {
   int line = 0;
 };
 
+// The largest key script read: far more keys than any game takes.
+inline constexpr long kMaxKeyScriptBytes = 64L << 20;
+// Reads a key script: a plain file (a directory, a device or a pipe is
+// refused) of at most kMaxKeyScriptBytes. False with the reason in *error.
+bool ReadKeyScriptFile(const std::string& path, std::string* text, std::string* error);
 // Parses a whole script; on a fault returns false with "line N: what" in *error.
 bool ParseKeyScript(const std::string& text, std::vector<ScriptItem>* items, std::string* error);
 // Decodes the KEYS part of a line into codes (0 followed by a code is one extended key).

@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <utility>
 
 #include "platform/dosfile.h"
@@ -95,7 +93,9 @@ std::string UsageText() {
       "\n"
       "Options:\n"
       "  --data DIR          content directory (default: the current directory when it\n"
-      "                      holds 015 or 016, else the bundled content)\n"
+      "                      holds 015 or 016, else the bundled pack)\n"
+      "  --pack NAME         play a bundled content pack: general (the default, general\n"
+      "                      knowledge) or family (for families with children from 8)\n"
       "  --scores FILE       keep the high scores in FILE (see below)\n"
       "  --adapter KIND      graphics adapter: vga (default, played as EGA 640x350),\n"
       "                      ega, cga, hercules, or none (no graphics: the game says so)\n"
@@ -185,6 +185,19 @@ int ParseOptions(int argc, char** argv, Options* o) {
     } else if (a == "--data") {
       if (!(v = need(i))) return kExitUsage;
       o->data_dir = v;
+    } else if (a == "--pack") {
+      if (!(v = need(i))) return kExitUsage;
+      // Only the bundled names, so that the option never leads to another directory.
+      bool known = false;
+      for (const char* p : kBundledPacks) known = known || std::strcmp(p, v) == 0;
+      if (!known) {
+        std::string names;
+        for (const char* p : kBundledPacks) names += std::string(names.empty() ? "" : ", ") + p;
+        std::fprintf(stderr, "korvalint: there is no bundled pack %s (the packs: %s)\n", v,
+                     names.c_str());
+        return kExitUsage;
+      }
+      o->pack = v;
     } else if (a == "--scores") {
       if (!(v = need(i))) return kExitUsage;
       if (!*v) {
@@ -219,6 +232,10 @@ int ParseOptions(int argc, char** argv, Options* o) {
     std::fprintf(stderr, "korvalint: --keys and --control go with --headless\n");
     return kExitUsage;
   }
+  if (!o->data_dir.empty() && !o->pack.empty()) {
+    std::fprintf(stderr, "korvalint: --data and --pack exclude each other\n");
+    return kExitUsage;
+  }
   if (o->control && !o->keys_file.empty()) {
     std::fprintf(stderr, "korvalint: --keys and --control exclude each other\n");
     return kExitUsage;
@@ -226,20 +243,24 @@ int ParseOptions(int argc, char** argv, Options* o) {
   return -1;
 }
 
-std::string FindContentDir(const std::string& requested, bool* bundled) {
+std::string FindContentDir(const std::string& requested, bool* bundled, const std::string& pack) {
   if (bundled) *bundled = false;
   if (!requested.empty()) return requested;
-  if (Exists("015") || Exists("016")) return ".";
-  for (const std::string& d : {ExeDir() + "/../share/korvalint/content",
-                               std::string(KORVALINT_INSTALLED_CONTENT),
-                               std::string(KORVALINT_SOURCE_CONTENT)}) {
-    if (d.empty()) continue;
+  if (pack.empty() && (Exists("015") || Exists("016"))) return ".";
+  std::string name = pack.empty() ? kBundledPacks[0] : pack;
+  // The folders that hold the packs: installed beside the program, at the
+  // install prefix, or in the source tree of a build that was never installed.
+  for (const std::string& root : {ExeDir() + "/../share/korvalint/content",
+                                  std::string(KORVALINT_INSTALLED_CONTENT),
+                                  std::string(KORVALINT_SOURCE_CONTENT)}) {
+    if (root.empty()) continue;
+    std::string d = root + "/" + name;
     if (Exists(d + "/015") || Exists(d + "/016")) {
       if (bundled) *bundled = true;
       return d;
     }
   }
-  return ".";
+  return pack.empty() ? "." : "";
 }
 
 std::string PlayerDataDir() {
@@ -267,13 +288,25 @@ std::string ScoresFile(const Options& opts, const std::string& content_dir, bool
 
 int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window) {
   bool bundled = false;
-  std::string dir = FindContentDir(opts.data_dir, &bundled);
+  std::string dir = FindContentDir(opts.data_dir, &bundled, opts.pack);
+  if (dir.empty()) {
+    std::fprintf(stderr, "korvalint: the bundled pack %s is not installed\n", opts.pack.c_str());
+    return kExitUsage;
+  }
   struct stat st;
-  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (::stat(dir.c_str(), &st) != 0) {
     std::fprintf(stderr, "korvalint: content directory %s not found\n", dir.c_str());
     return kExitUsage;
   }
+  if (!S_ISDIR(st.st_mode)) {
+    std::fprintf(stderr, "korvalint: content directory %s is not a directory\n", dir.c_str());
+    return kExitUsage;
+  }
   SetContentDir(dir);
+  // The tests' way to make copies of the game meet in the middle of a save.
+  uint32_t hold = 0;
+  if (const char* h = std::getenv("KORVALINT_HOLD_SAVE_MS"); h && ParseNumber(h, &hold))
+    SimulateHoldBeforeRename(hold > 60000 ? 60000 : hold);
   std::string scores = ScoresFile(opts, dir, bundled);
   if (!opts.scores_file.empty()) {
     // The game goes on: it plays as with a table that cannot be saved.
@@ -300,16 +333,13 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
     auto h = std::make_unique<HeadlessBackend>(seed);
     h->SetTimeLimit(uint64_t{opts.max_time_s} * 1000);
     if (!opts.keys_file.empty()) {
-      std::ifstream in(opts.keys_file, std::ios::binary);
-      if (!in) {
-        std::fprintf(stderr, "korvalint: cannot read key script %s\n", opts.keys_file.c_str());
+      std::string text, error;
+      if (!ReadKeyScriptFile(opts.keys_file, &text, &error)) {
+        std::fprintf(stderr, "korvalint: %s\n", error.c_str());
         return kExitUsage;
       }
-      std::stringstream ss;
-      ss << in.rdbuf();
       std::vector<ScriptItem> items;
-      std::string error;
-      if (!ParseKeyScript(ss.str(), &items, &error)) {
+      if (!ParseKeyScript(text, &items, &error)) {
         std::fprintf(stderr, "%s:%s\n", opts.keys_file.c_str(), error.substr(5).c_str());
         return kExitUsage;
       }

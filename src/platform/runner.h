@@ -18,7 +18,7 @@ struct Options {
   bool control = false;
   bool has_seed = false;
   uint32_t seed = 0;
-  std::string data_dir, keys_file, trace_file, screenshot_file, scores_file;
+  std::string data_dir, pack, keys_file, trace_file, screenshot_file, scores_file;
   Adapter adapter = Adapter::VGA;
   MonoTint mono = MonoTint::White;
   bool mute = false;
@@ -26,6 +26,9 @@ struct Options {
   bool fullscreen = false;
   uint32_t max_time_s = 24 * 60 * 60;  // headless: virtual seconds before the run is stopped
 };
+
+// The content packs that come with the game; the first is the default.
+inline constexpr const char* kBundledPacks[] = {"general", "family"};
 
 // Exit codes of the runner itself.
 inline constexpr int kExitUsage = 64, kExitInterrupted = 130;
@@ -40,9 +43,12 @@ using WindowFactory = std::function<std::unique_ptr<Backend>(const Options&, std
 // Runs `game` on the emulated PC as the options say and returns the exit code.
 int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window);
 
-// Where the game's files are: --data, else the current directory when it
-// holds a catalogue or an index, else the bundled content (`*bundled` says so).
-std::string FindContentDir(const std::string& requested, bool* bundled = nullptr);
+// Where the game's files are: --data; else the bundled pack named by --pack;
+// else the current directory when it holds a catalogue or an index, else the
+// default bundled pack (`*bundled` says when a bundled pack was chosen).
+// Empty when a pack asked for by name is not installed.
+std::string FindContentDir(const std::string& requested, bool* bundled = nullptr,
+                           const std::string& pack = "");
 
 // The game's directory in the player's data directory: $XDG_DATA_HOME/korvalint,
 // else ~/.local/share/korvalint; empty without a home directory.

@@ -50,21 +50,40 @@ Str PlaceLine(int i, const HighScoreEntry& e) {
 }
 }  // namespace
 
-void LoadHighScores() {
+namespace {
+void ReadFileImage(THighScoreFileImage& image) {
+  image = THighScoreFileImage();
   RecordFile file;
   if (!TryOpenRecords(file, kFileName)) return;
-  uint8_t bytes[kEntries * kRecordSize];
-  long got = ReadRecords(file, bytes, sizeof bytes);
+  image.opened = true;
+  image.length = static_cast<int16_t>(ReadRecords(file, image.bytes, sizeof image.bytes));
   CloseRecords(file);
+}
+
+bool FileChangedSinceRead() {
+  THighScoreFileImage now;
+  ReadFileImage(now);
+  const THighScoreFileImage& then = HighScoreFileRead;
+  return now.opened != then.opened || now.length != then.length ||
+         std::memcmp(now.bytes, then.bytes, static_cast<std::size_t>(now.length)) != 0;
+}
+}  // namespace
+
+void LoadHighScores() {
+  ReadFileImage(HighScoreFileRead);
   // A short file fills the places it has whole records for; the rest keep
   // their entries, and the next save writes all five.
-  for (int i = 1; i <= kEntries && i * kRecordSize <= got; ++i)
-    HighScoreTable[i] = DecodeRecord(bytes + (i - 1) * kRecordSize);
+  for (int i = 1; i <= kEntries && i * kRecordSize <= HighScoreFileRead.length; ++i)
+    HighScoreTable[i] = DecodeRecord(HighScoreFileRead.bytes + (i - 1) * kRecordSize);
 }
 
 void SaveHighScores() {
   ReplacementFile file;
-  if (!TryCreateReplacement(file, kFileName)) {
+  bool turn = LockReplacement(file, kFileName);
+  // Another copy of the game may have saved since this one read the file: the
+  // players then go into the table as it stands now, by the same rules.
+  if (turn && FileChangedSinceRead()) MergeHighScores();
+  if (!turn || !TryCreateReplacement(file)) {
     ShowStatusLine(false, " Highscore nicht gespeichert!"_cp);
     Delay(2000);
     return;

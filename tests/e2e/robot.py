@@ -179,7 +179,7 @@ class Robot:
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--exe", default=os.environ.get("KORVALINT_EXE", "korvalint"))
-    p.add_argument("--data", default=os.path.join(HERE, "..", "..", "content"))
+    p.add_argument("--data", default=os.path.join(HERE, "..", "..", "content", "general"))
     p.add_argument("--games", type=int, default=1)
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--players", type=int, default=0)

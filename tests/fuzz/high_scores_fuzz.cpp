@@ -64,7 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string old(reinterpret_cast<const char*>(data + at), size - at);
 
   const std::string path = Dir() + "/KORVLINT.HSC";
-  ::unlink((Dir() + "/KORVLINT.HS$").c_str());
   WriteAll(path, old);
 
   fuzz::FreshPc(pc::Adapter::EGA);
@@ -86,7 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int code = fuzz::Run(SaveHighScores);
   pc::SimulateDiskFullAfter(-1);
   const std::string now = ReadAll(path);
-  FUZZ_CHECK(::access((Dir() + "/KORVLINT.HS$").c_str(), F_OK) != 0);
+  // Nothing stays beside the file: no new version, no lock file.
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(Dir())) (void)e, ++files;
+  FUZZ_CHECK(files == 1);
   if (disk_full) {
     // The failed save ends the program and leaves the old file as it was.
     FUZZ_CHECK(code == kDosDiskWriteError);

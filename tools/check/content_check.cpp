@@ -24,7 +24,10 @@ constexpr int kMaxLine = 255;
 constexpr int kHeaderBytes = 51, kDataOffset = 342, kBitmapRows = 350, kBitmapBytes = 80;
 constexpr int kLargestGrid = 7;       // level 5
 constexpr int kTitleGrid = 9;
-constexpr int kTitleMaxRows = 340;    // taller title pictures leave no margin to the frame
+constexpr int kSmallestGrid = 3;      // level 1
+// A grid's last column and row take the remainder; more than a quarter over the
+// others and that cell gives away an unfair share of the picture.
+constexpr int kFairExcessDivisor = 4;
 
 struct Mode {
   const char* name;
@@ -73,6 +76,17 @@ constexpr std::string_view kCommonWords[] = {
     "REGEN", "SCHNEE", "BLITZ", "FEUER", "STADT", "KIRCHE", "BURG", "SCHLOSS", "TURM",
     // music
     "KLAVIER", "TROMMEL", "FLOETE", "TROMPETE", "HARFE"};
+
+// Things of their own whose names hold the name of another thing: a player who
+// takes a seal for a dog and says SEEHUND names a dog picture with the answer
+// HUND. Folded like answers.
+constexpr std::string_view kCompoundWords[] = {
+    "SEEHUND", "NILPFERD", "FLUSSPFERD", "SEEPFERDCHEN", "SCHAUKELPFERD", "SEEELEFANT",
+    "SEELOEWE", "SEEKUH", "SEEIGEL", "SEESTERN", "TANKER", "TINTENFISCH", "WALFISCH",
+    "MEERSCHWEINCHEN", "FLEDERMAUS", "MAUSEFALLE", "WASSERHAHN", "SCHILDKROETE", "AUTOBUS",
+    "KINDERWAGEN", "MOTORRAD", "RIESENRAD", "ZAHNRAD", "FALLSCHIRM", "SONNENSCHIRM", "SANDUHR",
+    "GIESSKANNE", "HANDSCHUH", "SCHLITTSCHUH", "SCHNEEMANN", "PAPIERFLIEGER", "LUFTBALLON",
+    "FEDERBALL", "HUBSCHRAUBER"};
 
 class Report {
  public:
@@ -351,6 +365,15 @@ void CheckContainment(const std::vector<Picture>& pics, const std::string& path,
                                     "': that guess would name this picture");
         break;
       }
+      std::string compounds;
+      for (std::string_view word : kCompoundWords) {
+        std::string w(word);
+        if (w.find(fa) == std::string::npos || std::find(own.begin(), own.end(), w) != own.end()) continue;
+        compounds += (compounds.empty() ? "'" : ", '") + w + "'";
+      }
+      if (!compounds.empty())
+        r.Warning(path, p.line, "answer " + Quote(a) + " sits inside " + compounds +
+                                    ", the name of another thing: that wrong guess would name this picture");
       for (const Picture& q : pics) {
         if (&q == &p || q.name == p.name) continue;
         for (const Str& b : q.answers) {
@@ -436,6 +459,22 @@ bool InBand(const Mode& m, int rows) {
   return s.top > Scale16(m.maxY, 13, 100) && s.bottom < Scale16(m.maxY, 87, 100);
 }
 
+// Where a level's last column (or row) is more than a quarter larger than the others.
+void CheckGridShares(const std::string& path, int size, const char* what, const char* unit, Report& r) {
+  std::string levels;
+  for (int grid = kSmallestGrid; grid <= kLargestGrid; ++grid) {
+    int cell = size / grid, last = cell + size % grid;
+    if (cell == 0 || kFairExcessDivisor * (last - cell) <= cell) continue;  // empty cells: see above
+    levels += (levels.empty() ? "" : ", ") + Num(grid - 2) + " (" + Num(last) + " " + unit +
+              " against " + Num(cell) + ")";
+  }
+  if (!levels.empty())
+    r.Warning(path, 0, std::string("uneven grid: the last ") + what +
+                           " is more than a quarter larger than the others on level " + levels +
+                           ", so it uncovers more of the picture (pad it to a size that every grid "
+                           "divides fairly, as korvalint-picture does)");
+}
+
 void CheckGamePicture(const std::string& path, int width_bytes, int height, Report& r) {
   std::string hidden;
   for (const Mode& m : kModes)
@@ -448,9 +487,27 @@ void CheckGamePicture(const std::string& path, int width_bytes, int height, Repo
                          " its top and bottom rows stay hidden behind the headline bar and the status "
                          "line (at most " + Num(fits) + " rows fit on every screen)");
   }
+  std::string framed;
+  int inside = kBitmapBytes;
+  for (const Mode& m : kModes) {
+    // Centred by the loader; the frame's inner line stands at 6 % and 94 % of the width.
+    int left = (m.maxX + 1) / 16 - width_bytes / 2;
+    int frame_left = static_cast<int>(m.maxX * 0.06), frame_right = static_cast<int>(m.maxX * 0.94);
+    if (8 * left <= frame_left || 8 * (left + width_bytes) - 1 >= frame_right)
+      framed += (framed.empty() ? "" : ", ") + std::string(m.name);
+    while (inside > 0 && (8 * ((m.maxX + 1) / 16 - inside / 2) <= frame_left ||
+                          8 * ((m.maxX + 1) / 16 - inside / 2 + inside) - 1 >= frame_right))
+      --inside;
+  }
+  if (!framed.empty())
+    r.Warning(path, 0, Num(width_bytes * 8) + " pixels wide: on " + framed +
+                           " it paints over the frame of the screen (at most " + Num(inside * 8) +
+                           " pixels fit inside)");
   if (width_bytes < kLargestGrid || height < kLargestGrid)
     r.Warning(path, 0, "only " + Num(width_bytes * 8) + " × " + Num(height) +
                            " pixels: on the 7 × 7 grid of level 5 some cells show nothing");
+  CheckGridShares(path, width_bytes, "column", "bytes", r);
+  CheckGridShares(path, height, "row", "rows", r);
 }
 
 void CheckTitlePicture(const std::string& path, int width_bytes, int height, Report& r) {
@@ -475,11 +532,18 @@ void CheckTitlePicture(const std::string& path, int width_bytes, int height, Rep
     Span s = Lines(m, height);
     if (s.top < 0 || s.bottom > m.maxY) cut += (cut.empty() ? "" : ", ") + std::string(m.name);
   }
+  std::string under;
+  int fits = kBitmapRows;
+  for (const Mode& m : kModes) {
+    if (!InBand(m, height)) under += (under.empty() ? "" : ", ") + std::string(m.name);
+    while (fits > 0 && !InBand(m, fits)) --fits;
+  }
   if (!cut.empty())
     r.Error(path, 0, Num(height) + " rows high: on " + cut + " the picture is taller than the screen");
-  else if (height > kTitleMaxRows)
-    r.Warning(path, 0, Num(height) + " rows high: more than " + Num(kTitleMaxRows) +
-                           " rows run into the frame at the top and bottom of the screen");
+  else if (!under.empty())
+    r.Warning(path, 0, Num(height) + " rows high: on " + under +
+                           " it reaches under the headline bar or the status line, which cover it "
+                           "while the players are set up (at most " + Num(fits) + " rows fit between them)");
   if (width_bytes < kTitleGrid || height < kTitleGrid)
     r.Warning(path, 0, "only " + Num(width_bytes * 8) + " × " + Num(height) +
                            " pixels: on the 9 × 9 grid of the title some cells show nothing");

@@ -19,12 +19,40 @@ DATA_OFFSET = 342
 WIDTH_OFFSET = 30
 HEIGHT_OFFSET = 42
 
-# Game pictures stand in the band between headline bar and status line.
-GAME_MAX_WIDTH = 640
-GAME_MAX_HEIGHT = 254
-# The title picture is shown at the left while text fills the right half.
-TITLE_MAX_WIDTH = 248
-TITLE_MAX_HEIGHT = 340
+# The grid's last column and row take what the others leave over; no more
+# than a quarter above the others, or that cell gives away too much.
+GAME_GRIDS = range(3, 8)      # levels 1 to 5
+TITLE_GRIDS = (9,)
+
+
+def fair(size, grids):
+    """Whether every grid cuts size (bytes or rows) into cells of which the
+    last is at most a quarter larger than the others."""
+    return all(size // g >= 1 and 4 * (size % g) <= size // g for g in grids)
+
+
+def fair_at_least(size, grids):
+    """The smallest fair size from size on."""
+    while not fair(size, grids):
+        size += 1
+    return size
+
+
+def fair_at_most(size, grids):
+    """The largest fair size up to size, or 0."""
+    while size > 0 and not fair(size, grids):
+        size -= 1
+    return size
+
+
+# Game pictures stand in the band between headline bar and status line, and
+# inside the frame (70 bytes at most); 56 bytes is the widest fair width there.
+GAME_MAX_WIDTH = 8 * fair_at_most(70, GAME_GRIDS)
+GAME_MAX_HEIGHT = fair_at_most(254, GAME_GRIDS)
+# The title picture is shown at the left while text fills the right half,
+# and stays in the band too, clear of the bars that later screens draw.
+TITLE_MAX_WIDTH = 8 * fair_at_most(31, TITLE_GRIDS)
+TITLE_MAX_HEIGHT = fair_at_most(254, TITLE_GRIDS)
 
 _SHORT, _LONG, _RATIONAL = 3, 4, 5
 
@@ -193,9 +221,29 @@ def trim(image, margin=0.02):
                        min(width, box[2] + pad), min(height, box[3] + pad)))
 
 
+def pad(image, grids, paper="white"):
+    """Centre the image on paper of the smallest size that every grid cuts
+    fairly (the width in whole bytes)."""
+    width, height = image.size
+    new_w = 8 * fair_at_least(max(1, (width + 7) // 8), grids)
+    new_h = fair_at_least(height, grids)
+    if (new_w, new_h) == image.size:
+        return image
+    sheet = Image.new(image.mode, (new_w, new_h), paper)
+    sheet.paste(image, ((new_w - width) // 2, (new_h - height) // 2))
+    return sheet
+
+
 def convert(source, max_width, max_height, trim_paper=True, rotate=0,
-            **options):
-    """Source file to a mode '1' image that fits the box."""
+            grids=GAME_GRIDS, **options):
+    """Source file to a mode '1' image that fits the box, padded so that
+    every grid of grids cuts it fairly (grids=None: no padding)."""
+    if grids:
+        # Fit a fair box, so that padding never leaves it.
+        max_width = 8 * fair_at_most(max_width // 8, grids)
+        max_height = fair_at_most(max_height, grids)
+        if not max_width or not max_height:
+            raise PictureError("box too small for a fair grid")
     # SVGs are rendered larger than needed so that trimming their margins
     # still leaves enough pixels to scale down from.
     image = load_source(source, (max_width * 2, max_height * 2))
@@ -204,7 +252,10 @@ def convert(source, max_width, max_height, trim_paper=True, rotate=0,
                              fillcolor="white")
     if trim_paper:
         image = trim(image)
-    return to_bilevel(fit(image, max_width, max_height), **options)
+    image = fit(image, max_width, max_height)
+    if grids:
+        image = pad(image, grids)
+    return to_bilevel(image, **options)
 
 
 def write_file(path, data):

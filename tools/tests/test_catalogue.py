@@ -11,8 +11,9 @@ sys.path.insert(0, TOOLS)
 from korvalint_tools import catalogue  # noqa: E402
 
 CLI = os.path.join(TOOLS, "korvalint-catalogue")
+PACKS = ("general", "family")
 CONTENT = os.path.join(TOOLS, "..", "content")
-SOURCE = os.path.join(TOOLS, "content-src", "catalogue.tsv")
+SOURCES = os.path.join(TOOLS, "content-src")
 
 
 def run_cli(*args):
@@ -49,15 +50,20 @@ class RoundTrip(unittest.TestCase):
             self.assertEqual(report.errors, [], delimiter)
             self.assertEqual(data, expected, repr(delimiter))
 
-    def test_bundled_catalogue_is_built_from_its_source(self):
-        with open(SOURCE, encoding="utf-8") as tsv:
-            data, report = catalogue.import_text(tsv.read(), SOURCE, "\t")
-        self.assertEqual(report.messages(), [])
-        with open(os.path.join(CONTENT, "015"), "rb") as built:
-            self.assertEqual(built.read(), data)
-        rows, _ = catalogue.export_rows(data, "015")
-        with open(SOURCE, encoding="utf-8", newline="") as tsv:
-            self.assertEqual(rows, list(csv.reader(tsv, delimiter="\t")))
+    def test_bundled_catalogues_are_built_from_their_sources(self):
+        for pack in PACKS:
+            with self.subTest(pack=pack):
+                source = os.path.join(SOURCES, pack, "catalogue.tsv")
+                with open(source, encoding="utf-8") as tsv:
+                    data, report = catalogue.import_text(tsv.read(), source,
+                                                         "\t")
+                self.assertEqual(report.messages(), [])
+                with open(os.path.join(CONTENT, pack, "015"), "rb") as built:
+                    self.assertEqual(built.read(), data)
+                rows, _ = catalogue.export_rows(data, "015")
+                with open(source, encoding="utf-8", newline="") as tsv:
+                    self.assertEqual(rows,
+                                     list(csv.reader(tsv, delimiter="\t")))
 
 
 class Problems(unittest.TestCase):
@@ -151,7 +157,12 @@ class BundledCatalogue(unittest.TestCase):
     sets, and lines the game keeps whole."""
 
     def test_catalogue_shape(self):
-        with open(os.path.join(CONTENT, "015"), "rb") as built:
+        for pack in PACKS:
+            with self.subTest(pack=pack):
+                self.check_shape(os.path.join(CONTENT, pack, "015"))
+
+    def check_shape(self, path):
+        with open(path, "rb") as built:
             lines = [l for l in catalogue.split_lines(built.read()) if l]
         headers = [l for l in lines if l.startswith(b" ")]
         questions = [l for l in lines if not l.startswith(b" ")]

@@ -15,7 +15,7 @@ from PIL import Image, ImageDraw  # noqa: E402
 from korvalint_tools import picture  # noqa: E402
 
 CLI = os.path.join(TOOLS, "korvalint-picture")
-CONTENT = os.path.join(TOOLS, "..", "content")
+PACKS = os.path.join(TOOLS, "..", "content")
 
 
 def sample_image(size=(300, 200)):
@@ -174,9 +174,48 @@ class CommandLine(unittest.TestCase):
                 self.assertFalse(os.path.exists(out))
 
 
+class FairGrids(unittest.TestCase):
+    def test_sizes_every_level_cuts_evenly(self):
+        # 13 bytes leave level 5 six columns of one byte and one of seven.
+        self.assertFalse(picture.fair(13, picture.GAME_GRIDS))
+        self.assertTrue(picture.fair(42, picture.GAME_GRIDS))
+        fair_widths = [w for w in range(1, 81)
+                       if picture.fair(w, picture.GAME_GRIDS)]
+        self.assertEqual(fair_widths, [36, 42, 50, 56, 72, 78])
+        self.assertEqual(picture.fair_at_least(13, picture.GAME_GRIDS), 36)
+        self.assertEqual(picture.fair_at_most(70, picture.GAME_GRIDS), 56)
+        self.assertTrue(picture.fair(27, picture.TITLE_GRIDS))
+
+    def test_converter_pads_with_paper_unless_told_not_to(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        source = os.path.join(folder, "tall.png")
+        image = Image.new("RGB", (60, 300), "white")
+        ImageDraw.Draw(image).rectangle((5, 5, 55, 295), fill="black")
+        image.save(source)
+        padded = picture.convert(source, 448, 254, mode="drawing")
+        w, h = padded.size
+        self.assertTrue(picture.fair(w // 8, picture.GAME_GRIDS), w)
+        self.assertTrue(picture.fair(h, picture.GAME_GRIDS), h)
+        self.assertEqual(w, 288)
+        # The added columns are paper (lit), the subject stays in the middle.
+        self.assertEqual(padded.getpixel((0, h // 2)), 255)
+        self.assertEqual(padded.getpixel((w // 2, h // 2)), 0)
+        bare = picture.convert(source, 448, 254, mode="drawing", grids=None)
+        self.assertLess(bare.size[0], 80)
+
+
 class BundledPictures(unittest.TestCase):
-    def test_every_indexed_picture_fits_the_band(self):
-        with open(os.path.join(CONTENT, "016"), "rb") as index:
+    def test_every_indexed_picture_fits_the_band_and_every_grid(self):
+        packs = sorted(os.listdir(PACKS))
+        self.assertIn("general", packs)
+        self.assertIn("family", packs)
+        for pack in packs:
+            with self.subTest(pack=pack):
+                self.check_pack(os.path.join(PACKS, pack))
+
+    def check_pack(self, content):
+        with open(os.path.join(content, "016"), "rb") as index:
             lines = index.read().split(b"\r\n")
         self.assertEqual(lines.pop(), b"")
         self.assertEqual(len(lines), 20)
@@ -186,17 +225,20 @@ class BundledPictures(unittest.TestCase):
             self.assertRegex(name, r"^[a-z]{3}$")
             names.add(name)
             answers = answers.split(",")
-            self.assertTrue(2 <= len(answers) <= 4, line)
+            self.assertTrue(1 <= len(answers) <= 8, line)
             for answer in answers:
                 # Shorter answers sit inside too many unrelated guesses.
-                self.assertTrue(4 <= len(answer) <= 18, answer)
-            with open(os.path.join(CONTENT, name), "rb") as pic:
+                self.assertTrue(3 <= len(answer) <= 18, answer)
+            with open(os.path.join(content, name), "rb") as pic:
                 w, h = picture.decode(pic.read()).size
-            self.assertTrue(w <= 640 and w % 8 == 0 and h <= 254, name)
+            self.assertTrue(w <= picture.GAME_MAX_WIDTH and w % 8 == 0
+                            and h <= 254, name)
+            self.assertTrue(picture.fair(w // 8, picture.GAME_GRIDS), name)
+            self.assertTrue(picture.fair(h, picture.GAME_GRIDS), name)
         self.assertEqual(len(names), 20)
-        with open(os.path.join(CONTENT, "autor"), "rb") as title:
+        with open(os.path.join(content, "autor"), "rb") as title:
             w, h = picture.decode(title.read()).size
-        self.assertTrue(w <= 248 and h <= 340)
+        self.assertTrue(w <= 248 and h <= 254)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,38 @@
+// A key script read and typed: N keys on one line, and N lines of one key.
+// Both grow linearly with N (the report's complexity line says so).
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/keyscript.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
+
+namespace {
+
+void TypeScript(benchmark::State& state, const std::string& line_end) {
+  const auto n = static_cast<int>(state.range(0));
+  std::string script;
+  for (int i = 0; i < n; ++i) script += static_cast<char>('a' + i % 26) + line_end;
+  script += "\n";
+  pc::HeadlessBackend backend(1);
+  pc::ResetMachine(pc::Adapter::VGA, &backend);
+  for (auto _ : state) {
+    std::vector<pc::ScriptItem> items;
+    std::string error;
+    pc::ParseKeyScript(script, &items, &error);
+    backend.SetScript(std::move(items));
+    for (int i = 0; i < n; ++i) benchmark::DoNotOptimize(ReadKey());
+  }
+  state.SetComplexityN(n);
+  pc::ResetMachine(pc::Adapter::VGA, nullptr);
+}
+
+void BM_KeysOnOneLine(benchmark::State& s) { TypeScript(s, ""); }
+void BM_OneKeyALine(benchmark::State& s) { TypeScript(s, "\n"); }
+BENCHMARK(BM_KeysOnOneLine)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_OneKeyALine)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->Unit(benchmark::kMillisecond)->Complexity();
+
+}  // namespace

@@ -243,12 +243,14 @@ try {
   currentPage = page;
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  const answers = rightAnswers(contentDir);
   const url = base + '?trace&seed=7&nosw';
-  let player;
+  let player, answers, packDir;
 
   await check('the page loads from 127.0.0.1 and shows the text screen', async () => {
     await openPage(page, url);
+    // The pack the page plays first, as the game reads it.
+    packDir = path.join(contentDir, await page.inputValue('#pack'));
+    answers = rightAnswers(packDir);
     player = new Player(page, answers, ['j']);
     await player.until('the first page', (s) => s.waiting);
     await page.locator('#stage').screenshot({ path: path.join(shotDir, 'text-screen.png') });
@@ -344,7 +346,7 @@ try {
     await page.goto('about:blank');
     await openPage(page, url);
     const file = await page.evaluate(() =>
-      Array.from(FS.readFile('/save/scores/content/KORVLINT.HSC'), (b) => String.fromCharCode(b)).join(''));
+      Array.from(FS.readFile(window.korva.scoreFile), (b) => String.fromCharCode(b)).join(''));
     assert.ok(file.includes('WEBTEST'), 'the score file after the reload');
     const next = new Player(page, answers, ['n'], 'ZWEITE');
     await next.until('the high-score table', () =>
@@ -368,11 +370,26 @@ try {
     await page.locator('#stage').screenshot({ path: path.join(shotDir, 'hercules.png') });
   });
 
+  await check('a content pack chosen on the page', async () => {
+    const packs = await page.$$eval('#pack option', (os) => os.map((o) => o.value));
+    const wanted = fs.readdirSync(contentDir).filter((n) => fs.existsSync(path.join(contentDir, n, '015')));
+    if (wanted.length < 2) return 'one pack only';
+    assert.equal(packs[0], path.basename(packDir), 'the default pack first');
+    const other = packs.find((p) => p !== packs[0] && wanted.includes(p));
+    const header = dosLines(fs.readFileSync(path.join(contentDir, other, '015')))[0].trim();
+    const next = new Player(page, rightAnswers(path.join(contentDir, other)), ['n'], 'FAMILIE');
+    next.seen = await page.evaluate(() => window.korva.trace.length);
+    await page.selectOption('#pack', other);
+    await next.until(`the catalogue of ${other}`, () =>
+      next.events.some((e) => e.ev === 'line' && e.s.trim() === header));
+    return `${packs.join(', ')}: ${other} read`;
+  });
+
   await check('own content is checked and reported before it is played', async () => {
     // A folder whose index names pictures that are not there, and no title picture.
     const bad = fs.mkdtempSync('/tmp/korvalint-own-');
     fs.mkdirSync(path.join(bad, 'quiz'));
-    for (const n of ['015', '016']) fs.copyFileSync(path.join(contentDir, n), path.join(bad, 'quiz', n));
+    for (const n of ['015', '016']) fs.copyFileSync(path.join(packDir, n), path.join(bad, 'quiz', n));
     await page.locator('#own summary').click();
     await page.setInputFiles('#own-dir', path.join(bad, 'quiz'));
     await page.waitForFunction(() => /error/.test(document.getElementById('own-summary').textContent));
@@ -382,10 +399,10 @@ try {
     assert.equal(await page.isDisabled('#own-play'), true);
 
     // The bundled content as a zip, stored and deflated by turns.
-    const files = fs.readdirSync(contentDir).filter((n) => fs.statSync(path.join(contentDir, n)).isFile() &&
+    const files = fs.readdirSync(packDir).filter((n) => fs.statSync(path.join(packDir, n)).isFile() &&
                                                          !/^KORVLINT\.HS/i.test(n));
     const zipPath = path.join(bad, 'mine.zip');
-    fs.writeFileSync(zipPath, makeZip(files.map((n) => ({ name: 'mine/' + n, data: fs.readFileSync(path.join(contentDir, n)) }))));
+    fs.writeFileSync(zipPath, makeZip(files.map((n) => ({ name: 'mine/' + n, data: fs.readFileSync(path.join(packDir, n)) }))));
     await page.setInputFiles('#own-zip', zipPath);
     await page.waitForFunction(() => /can be played/.test(document.getElementById('own-summary').textContent));
     assert.equal(await page.isDisabled('#own-play'), false);

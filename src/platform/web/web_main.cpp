@@ -10,6 +10,7 @@
 #include "content_check.h"
 #include "platform/dosfile.h"
 #include "platform/pc/placement.h"
+#include "platform/runner.h"
 #include "platform/trace.h"
 #include "platform/web/web_backend.h"
 
@@ -65,6 +66,14 @@ EMSCRIPTEN_KEEPALIVE int korva_play(int adapter, int mono, const char* dir, cons
   ResetMachine(a, nullptr);
   MapDosName(kHighScoreName, "");
   return code;
+}
+
+// The bundled packs by name, the default first, one a line.
+EMSCRIPTEN_KEEPALIVE const char* korva_packs() {
+  static std::string names;
+  names.clear();
+  for (const char* p : pc::kBundledPacks) names += std::string(p) + "\n";
+  return names.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void korva_stop() { pc::StopWebGame(); }

@@ -237,12 +237,17 @@ function holdsContent(dir) {
   return filesOf(dir).some((n) => /^01[56]$/i.test(n));
 }
 
+// The packs in /content: the desktop's bundled packs in its order (the
+// default first), then any other folder that holds content.
 function packs() {
   const list = [];
   if (holdsContent(CONTENT)) list.push({ id: '', name: 'bundled content' });
-  for (const n of FS.readdir(CONTENT).sort())
-    if (n !== '.' && n !== '..' && isDir(CONTENT + '/' + n) && holdsContent(CONTENT + '/' + n))
-      list.push({ id: n, name: n });
+  const known = UTF8ToString(Module._korva_packs()).split('\n').filter(Boolean);
+  const folders = FS.readdir(CONTENT).filter((n) => n !== '.' && n !== '..' &&
+                                                  isDir(CONTENT + '/' + n) && holdsContent(CONTENT + '/' + n));
+  const order = (n) => (known.includes(n) ? known.indexOf(n) : known.length);
+  for (const n of folders.sort((a, b) => order(a) - order(b) || a.localeCompare(b)))
+    list.push({ id: n, name: n });
   return list;
 }
 
@@ -267,6 +272,7 @@ function play() {
   const seed = params.has('seed') ? Number(params.get('seed')) >>> 0
                                   : (Math.random() * 4294967296) >>> 0;
   setState('');
+  page.scoreFile = own ? OWN + '/KORVLINT.HSC' : scoreFileOf(s.pack);
   page.running = Module.ccall('korva_play', 'number',
                               ['number', 'number', 'string', 'string', 'number', 'number'],
                               [s.adapter, s.mono, dir, own ? '' : scoreFileOf(s.pack), seed,

@@ -143,7 +143,7 @@ class Player {
                         `status ${JSON.stringify(this.status)})`);
       if (s.waiting && s.waits !== this.handledWait) {
         this.handledWait = s.waits;
-        for (const k of this.decide()) await this.page.keyboard.press(k);
+        for (const k of this.decide()) await typeKey(this.page, k);
       } else {
         await new Promise((r) => setTimeout(r, 15));
       }
@@ -199,6 +199,17 @@ function makeZip(entries) {
   end.writeUInt32LE(cd.length, 12);
   end.writeUInt32LE(offset, 16);
   return Buffer.concat([...parts, cd, end]);
+}
+
+// A key as the page sees it. Letters beyond US ASCII come as a German
+// keyboard sends them: a keydown whose key is the letter itself.
+async function typeKey(page, k) {
+  if (k.length === 1 && k.charCodeAt(0) > 127) {
+    await page.evaluate((key) => window.dispatchEvent(
+      new KeyboardEvent('keydown', { key, code: 'Semicolon', shiftKey: key === key.toUpperCase() })), k);
+  } else {
+    await page.keyboard.press(k);
+  }
 }
 
 async function screenColours(page) { return page.evaluate(() => window.korva.screenColours()); }
@@ -348,9 +359,12 @@ try {
     const file = await page.evaluate(() =>
       Array.from(FS.readFile(window.korva.scoreFile), (b) => String.fromCharCode(b)).join(''));
     assert.ok(file.includes('WEBTEST'), 'the score file after the reload');
-    const next = new Player(page, answers, ['n'], 'ZWEITE');
+    const next = new Player(page, answers, ['n'], 'ZWÖLF');
     await next.until('the high-score table', () =>
       next.events.some((e) => e.ev === 'text' && /WEBTEST/.test(e.s)));
+    assert.ok(next.events.some((e) => e.ev === 'key' && e.code === 0x99), 'Ö as code page 437 reads it');
+    assert.ok(next.events.some((e) => e.ev === 'status' && e.s.includes('ZWÖLF_')),
+              'an umlaut from a German keyboard reaches the name');
     await page.locator('#stage').screenshot({ path: path.join(shotDir, 'high-scores.png') });
   });
 

@@ -336,13 +336,17 @@ try {
         held[held.length - 1].end = e.t;
       }
     }
-    const longest = (xs, f) => xs.reduce((a, b) => (f(b) > f(a) ? b : a));
-    const tone = longest(bursts, (b) => b.ms), span = longest(held, (h) => h.end - h.start);
-    assert.ok(Math.abs(tone.ms - (span.end - span.start)) <= 5,
-              `the title's tone lasts ${tone.ms.toFixed(1)} ms, held ${span.end - span.start} ms`);
+    // Totals, so that a gap the drawing of a cell leaves between two beeps
+    // counts alike on both sides however it splits them.
+    const played = bursts.reduce((t, b) => t + b.ms, 0);
+    const heldMs = held.filter((h) => h.end !== null).reduce((t, h) => t + h.end - h.start, 0);
+    const tone = bursts.reduce((a, b) => (b.ms > a.ms ? b : a));
+    assert.ok(heldMs > 2000, `the title's beeps held ${heldMs} ms`);
+    assert.ok(Math.abs(played - heldMs) <= 20 + heldMs * 0.01,
+              `the title's tone sounds ${played.toFixed(1)} ms, held ${heldMs} ms`);
     assert.ok(Math.abs(tone.hz - 400) <= 5, `it sounds at ${tone.hz.toFixed(1)} Hz`);
     await page.evaluate(() => { window.korva.audioRecord = null; });
-    return `tone ${tone.ms.toFixed(1)} ms at ${tone.hz.toFixed(1)} Hz, held ${span.end - span.start} ms`;
+    return `tone ${played.toFixed(1)} ms at ${tone.hz.toFixed(1)} Hz, held ${heldMs} ms`;
   });
 
   await check('a scripted game reaches a points message', async () => {

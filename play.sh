@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the game and plays it on the bundled general pack (--pack family for the
 # other one). Extra arguments go to the game.
 source "$(dirname "$0")/scripts/setup.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the browser edition into build-web/ (index.html and its files):
 # serve that folder with any static file server and open it.
 source "$(dirname "$0")/scripts/setup.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A complete game through the headless runner: three players, level 5, every
 # bundled picture named. The robot plays it once over the control protocol and
 # records its keys; the benchmark then replays that key script with the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A key script read and typed: N keys on one line, and N lines of one key.
 // Both grow linearly with N (the report's complexity line says so).
 #include <benchmark/benchmark.h>
@@ -5,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/keyscript.h"
-#include "platform/machine.h"
-#include "platform/pc.h"
+#include "launcher/keyscript.h"
+#include "launcher/test_machine.h"
+#include "platform/pc/pc.h"
 
 namespace {
 
@@ -17,17 +17,15 @@ void TypeScript(benchmark::State& state, const std::string& line_end) {
   std::string script;
   for (int i = 0; i < n; ++i) script += static_cast<char>('a' + i % 26) + line_end;
   script += "\n";
-  pc::HeadlessBackend backend(1);
-  pc::ResetMachine(pc::Adapter::VGA, &backend);
+  pc::TestMachine machine;
   for (auto _ : state) {
     std::vector<pc::ScriptItem> items;
     std::string error;
     pc::ParseKeyScript(script, &items, &error);
-    backend.SetScript(std::move(items));
+    machine.backend().SetKeys(std::make_unique<pc::ScriptKeys>(std::move(items)));
     for (int i = 0; i < n; ++i) benchmark::DoNotOptimize(ReadKey());
   }
   state.SetComplexityN(n);
-  pc::ResetMachine(pc::Adapter::VGA, nullptr);
 }
 
 void BM_KeysOnOneLine(benchmark::State& s) { TypeScript(s, ""); }

@@ -1,23 +1,19 @@
+// SPDX-License-Identifier: MIT
 // Uncovering a whole game picture: every cell copied byte by byte into video
 // memory, per adapter layout.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
-#include "app/globals.h"
+#include "launcher/test_machine.h"
 #include "picture/cell_reveal.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "platform/pc/pc.h"
+#include "shared/globals.h"
 
 namespace {
 
 void RevealWholePicture(benchmark::State& state, pc::Adapter adapter, int16_t driver, int16_t mode) {
-  pc::HeadlessBackend backend(1);
-  pc::ResetMachine(adapter, &backend);
-  ResetGlobals();
-  RegisterBGIdriver(CGADriverProc);
-  RegisterBGIdriver(EGAVGADriverProc);
-  RegisterBGIdriver(HercDriverProc);
+  pc::TestMachine machine(adapter);
   InitGraph(driver, mode, Str());
   ScreenMetrics.driver = driver;
   ScreenMetrics.maxY = GetMaxY();
@@ -31,7 +27,6 @@ void RevealWholePicture(benchmark::State& state, pc::Adapter adapter, int16_t dr
   }
   state.SetBytesProcessed(state.iterations() * 60 * 300);
   CloseGraph();
-  pc::ResetMachine(pc::Adapter::VGA, nullptr);
 }
 
 void BM_RevealEga(benchmark::State& s) { RevealWholePicture(s, pc::Adapter::EGA, EGA, 1); }

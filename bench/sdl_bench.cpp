@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window backend's costs: turning the emulated EGA screen into a presented
 // frame, and how exactly Delay(10) keeps its time. Runs on whatever display
 // SDL finds (under xvfb-run for the figures in the README; SDL_VIDEODRIVER=dummy
@@ -10,10 +11,10 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/machine.h"
-#include "platform/render.h"
-#include "platform/runner.h"
-#include "platform/sdl_backend.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/render.h"
+#include "launcher/runner.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key to screen in the real window: from the moment the window takes a key
 // press from SDL to the presented frame that shows the letter typed into the
 // status line, as a name is typed. Keys come from outside (xdotool, see
@@ -9,12 +10,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/globals.h"
+#include "shared/globals.h"
 #include "app/main_sequence.h"
-#include "platform/machine.h"
-#include "platform/runner.h"
-#include "platform/sdl_audio.h"
-#include "platform/sdl_backend.h"
+#include "platform/pc/machine.h"
+#include "launcher/runner.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_backend.h"
 #include "quiz/status_line.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Figures of the window backend under Xvfb: the time from start to the first
 # presented frame, the CPU used while the game waits for a key, and the time
 # from a key press to the frame that shows it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Figures of the browser edition: the time of a clean build, the size of what
 # a browser downloads (as served and gzipped), and the time from opening the
 # page to its first frame in headless Chromium (fresh profile each load).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opens the built page again and again in headless Chromium, each time with a
 // fresh profile, and reports the time from navigation to the first frame.
 // Usage: node web_first_frame.mjs BUILD_WEB_DIR LOADS

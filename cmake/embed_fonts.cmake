@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Turns the two font files into C++ arrays. The console font comes gzipped.
 execute_process(COMMAND gzip -dc "${CONSOLE}" OUTPUT_FILE "${OUT}.psf" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The two fonts built into the program (the game registers its font from
 # memory): GEN_DIR/font_data.cpp, for the desktop and the browser build alike.
 set(HERSHEY_FONT "/usr/share/hershey-fonts/rowmant.jhf" CACHE FILEPATH "Hershey Roman triplex font (hershey-fonts-data)")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What a player's installation holds besides the programs and the content:
 # manual pages, the menu entry and its icon, the content tools and the
 # documents; and the Debian package, made by `cpack -G DEB` in a build

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package korvalint_VERSION_ARCH.deb with Debian's build
 # flags into build-deb/ and copies it to the directory given (default: out/).
 # Prints the package's path last.

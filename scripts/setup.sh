@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by play.sh and test.sh: installs what the build needs on Debian 12 and
 # builds into build/. Sourced, not run.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the browser edition and plays it end to end in headless Chromium.
 # Screenshots go to the folder given (default: build-web/e2e-shots).
 source "$(dirname "$0")/setup.sh"

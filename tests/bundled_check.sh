@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # bundled_check.sh CHECKER PACK_DIR: the pack passes the checker without errors,
 # and every warning it still gets is explained in the pack's NOTES, where each
 # one is quoted on a line of its own as "    file:line: warning: message"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The content checker against small content directories, each broken in one way.
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real executable: start-up failures, exit codes, reproducible runs, screenshots.
 #include <png.h>
 
@@ -60,6 +61,21 @@ TEST(ExeTest, MissingFilesEndThroughTheIoCheck) {
   r = RunExe(args);
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.out.find("015"), std::string::npos) << r.out;
+}
+
+// A robot reads standard output: the report goes beside it, and every line
+// the robot gets is an event.
+TEST(ExeTest, UnderTheControlProtocolAMessageGoesToStandardError) {
+  TempDir dir;
+  MinimalContent(dir);
+  std::remove((dir.path() + "/016").c_str());
+  auto r = RunExe("--headless --control --data " + Quote(dir.path()) + " </dev/null");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "E/A-Fehler 2: Datei nicht gefunden (016)\n");
+  std::size_t start = 0;
+  for (std::size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_EQ(r.out[start], '{') << r.out.substr(start, end - start);
+  EXPECT_NE(r.out.find("\"s\":\"E/A-Fehler 2: Datei nicht gefunden (016)\""), std::string::npos) << r.out;
 }
 
 TEST(ExeTest, TooManyPicturesEndsWithCodeOne) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole games played in-process by a robot that watches the screen's events.
 #include <deque>
 #include <map>
@@ -6,6 +7,7 @@
 #include "picture/picture_index.h"
 #include "picture/picture_loader.h"
 #include "picture_files.h"
+#include "launcher/trace.h"
 #include "support.h"
 
 namespace {
@@ -338,6 +340,116 @@ TEST(GameTest, ScreensStandWhereTheyBelong) {
     EXPECT_EQ(at("Punkteverteilung:")["y"], t.points_heading);
     EXPECT_EQ(at("Sieger ist:")["y"], t.winner[0]);
     EXPECT_EQ(at("mit 12 Punkten.")["y"], t.winner[2]);
+  }
+}
+
+// What the players hear at a scoring event, read off the trace: every tone,
+// silence, status line and headline from the event's first screen on, each
+// with the milliseconds until the next, up to the first line that reads
+// `until` (left out).
+std::vector<std::string> Heard(const TraceLog& log, const std::string& from, int nth,
+                               const std::string& until) {
+  struct Step {
+    std::string what;
+    uint64_t t;
+  };
+  std::vector<Step> steps;
+  uint64_t end = 0;
+  int seen = -1;
+  for (const auto& e : log.events()) {
+    const std::string ev = e["ev"];
+    bool line = ev == "status" || ev == "headline";
+    if (seen < nth) {
+      if (line && e["s"] == from) ++seen;
+      if (seen < nth) continue;
+    } else if (line && e["s"] == until) {
+      end = e["t"];
+      break;
+    }
+    if (line)
+      steps.push_back({ev + " " + e["s"].get<std::string>(), e["t"]});
+    else if (ev == "sound")
+      steps.push_back({"sound " + std::to_string(e["hz"].get<int>()), e["t"]});
+    else if (ev == "nosound")
+      steps.push_back({"nosound", e["t"]});
+  }
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < steps.size(); ++i)
+    out.push_back(steps[i].what + " +" +
+                  std::to_string((i + 1 < steps.size() ? steps[i + 1].t : end) - steps[i].t));
+  return out;
+}
+
+// Fifty rising and falling cycles of 10 ms each way.
+std::vector<std::string> Buzzing(int high, int low, int silence_after) {
+  std::vector<std::string> out;
+  for (int i = 0; i < 50; ++i) {
+    out.push_back("sound " + std::to_string(high) + " +10");
+    out.push_back("sound " + std::to_string(low) + " +10");
+  }
+  out.push_back("nosound +" + std::to_string(silence_after));
+  return out;
+}
+
+std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {
+  std::vector<std::string> out;
+  for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+TEST(GameTest, EachScoringEventSoundsAndPausesAsItShould) {
+  const std::string right = "    R  I  C  H  T  I  G", wrong = "   F  A  L  S  C  H";
+  struct Event {
+    const char* name;
+    bool buzz_wrong;                   // buzz on a wrong offer instead of the right one
+    std::vector<std::string> guesses;  // typed when asked what the picture shows
+    std::string from;
+    int nth;  // of the lines `from`, 0 for the first
+    std::string until;
+    std::vector<std::string> heard;
+  } table[] = {
+      {"right answer", false, {""}, right, 0, "ANNA, was stellt dieses Bild nun dar?",
+       {"headline " + right + " +0", "sound 400 +300", "sound 530 +300", "sound 800 +500", "nosound +0",
+        "status 2 Punkte, ANNA! +1500"}},
+      {"picture named", false, {"hund"}, right, 1, "Lösung: Hund",
+       {"headline " + right + " +0", "sound 400 +200", "sound 530 +520", "nosound +0",
+        "status 10 Punkte, ANNA! +1500"}},
+      // The next question begins with an empty status line.
+      {"wrong guess", false, {"katze"}, wrong, 0, "", Join({{"headline " + wrong + " +0"}, Buzzing(1600, 300, 0)})},
+      {"wrong answer", true, {""}, wrong, 0, "",
+       Join({{"status " + wrong + " +0"}, Buzzing(600, 100, 0),
+             {"RIGHT +2900", "sound 56 +0", "PENALTY +500", "nosound +1000",
+              }})},
+  };
+  for (const Event& e : table) {
+    Game g;
+    pc::SetTraceClock([&g] { return static_cast<unsigned long long>(g.machine.backend().Now()); });
+    if (e.buzz_wrong) {
+      g.Questions({"AAA Wie viele Beine hat ein Hund? vier", "AAA Wie viele Beine hat ein Huhn? zwei"});
+      g.robot.buzz = [](const std::string& o, const std::string& r) { return o != r ? 1 : 0; };
+    }
+    g.robot.guesses = e.guesses;
+    g.robot.escape_at_question = 2;
+    g.Play();
+    // What chance chose: the question asked first and the penalty.
+    std::string first_answer;
+    for (const auto& h : g.log.Of("headline"))
+      if (first_answer.empty() && g.robot.answers.count(h["s"])) first_answer = g.robot.answers[h["s"]];
+    std::vector<std::string> want = e.heard;
+    for (auto& w : want)
+      if (w.rfind("RIGHT", 0) == 0) w = "status Richtig wäre: " + first_answer + w.substr(5);
+      else if (w.rfind("PENALTY", 0) == 0) {
+        int penalty = -PlayerScore[1];
+        w = "status " + (penalty == 1 ? std::string("Ein Punkt") : std::to_string(penalty) + " Punkte") +
+            " Abzug, ANNA!" + w.substr(7);
+      }
+    // As lines, so that a failure shows where the two part.
+    auto lines = [](const std::vector<std::string>& v) {
+      std::string out;
+      for (const auto& l : v) out += l + "\n";
+      return out;
+    };
+    EXPECT_EQ(lines(Heard(g.log, e.from, e.nth, e.until)), lines(want)) << e.name;
   }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The high-score table, its file and its screen.
 #include <nlohmann/json.hpp>
 #include <fcntl.h>
@@ -19,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/render.h"
-#include "platform/trace.h"
+#include "platform/pc/render.h"
+#include "launcher/trace.h"
 #include "scores/high_scores.h"
 #include "support.h"
 
@@ -107,6 +108,7 @@ struct GameCase {
   bool file_exists;
   std::vector<Entry> before, players, after;
 };
+void PrintTo(const GameCase& c, std::ostream* os) { *os << c.label; }
 
 class AfterAGame : public ::testing::TestWithParam<GameCase> {};
 
@@ -455,6 +457,7 @@ struct ScreenCase {
   int left, right, color;
   int y[5];
 };
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.label; }
 
 class HighScoreScreen : public ::testing::TestWithParam<ScreenCase> {};
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The waits, the yes/no question and the line input, with the keys a player
 // types ahead, the two-code keys and what each leaves in LastKey.
 #include <string>
@@ -37,7 +38,7 @@ TEST(WaitKeyTest, KeysTypedBeforeTheWaitNeverEndIt) {
       ASSERT_EQ(machine.Run(discard ? WaitKeyDiscard : WaitKey), -1);
       EXPECT_EQ(static_cast<uint8_t>(LastKey), discard ? '!' : c.last_key);
       EXPECT_EQ(pc::KeysWaiting(), 0);
-      EXPECT_TRUE(machine.backend().ScriptDone());
+      EXPECT_TRUE(machine.ScriptDone());
     }
   }
 }

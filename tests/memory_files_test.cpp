@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files held in memory, as the fuzzers give the readers their input.
 #include <string>
 #include <vector>

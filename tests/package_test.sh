@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package as a player gets it: built, checked by lintian, installed
 # with dpkg, played by an ordinary user (another uid with its own HOME) on a
 # key script and in two robot games, and removed again, leaving nothing behind.

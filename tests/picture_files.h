@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small picture files for the picture tests: the header fields the loader
 // reads (width at 30, height at 42) and rows of bits from offset 342.
 #pragma once

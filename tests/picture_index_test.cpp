@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture index: the start-up reading, the lookup of a picture's line and
 // the splitting of its answers.
 #include <algorithm>

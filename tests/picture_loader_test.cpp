@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading picture files into the bitmap, and where the geometry puts them.
 #include <cstring>
 

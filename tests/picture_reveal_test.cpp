@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Uncovering cells: which bytes reach which screen lines in each adapter's
 // memory, the band, and the title picture's reveal.
 #include <set>
@@ -7,8 +8,8 @@
 #include "picture/cell_reveal.h"
 #include "picture/picture_loader.h"
 #include "picture_files.h"
-#include "platform/render.h"
-#include "platform/trace.h"
+#include "platform/pc/render.h"
+#include "launcher/trace.h"
 #include "support.h"
 
 namespace {

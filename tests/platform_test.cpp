@@ -1,10 +1,12 @@
+// SPDX-License-Identifier: MIT
 // The emulated PC: video memory, drawing, the stroked font, keyboard and files.
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <set>
 
-#include "platform/render.h"
+#include "platform/pc/render.h"
+#include "screen_support.h"
 #include "support.h"
 
 namespace {
@@ -19,6 +21,11 @@ struct VideoCase {
   int line, byte_x;
   uint16_t offset;  // where that line's byte lives in the adapter's memory
 };
+std::string CaseName(const VideoCase& c) {
+  return std::string(test::AdapterName(c.adapter)) + "_line" + std::to_string(c.line) + "_byte" +
+         std::to_string(c.byte_x);
+}
+void PrintTo(const VideoCase& c, std::ostream* os) { *os << CaseName(c); }
 
 class VideoMemory : public ::testing::TestWithParam<VideoCase> {};
 
@@ -44,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                       VideoCase{Adapter::CGA, 0xB800, 10, 3, 80 * 5 + 3},
                       VideoCase{Adapter::CGA, 0xB800, 11, 79, 8192 + 80 * 5 + 79},
                       VideoCase{Adapter::Hercules, 0xB000, 9, 89, 8192 + 90 * 2 + 89},
-                      VideoCase{Adapter::Hercules, 0xB000, 347, 0, 3 * 8192 + 90 * 86}));
+                      VideoCase{Adapter::Hercules, 0xB000, 347, 0, 3 * 8192 + 90 * 86}),
+    [](const auto& info) { return CaseName(info.param); });
 
 TEST(VideoMemoryTest, DrawingAndStoringShareOneScreen) {
   Pc machine(Adapter::EGA);
@@ -341,6 +349,39 @@ TEST(FileTest, MissingFileEndsWithReportAndCodeTwo) {
   EXPECT_EQ(machine.Run([&] { ResetText(f, "016"_cp); }), 2);
   EXPECT_NE(machine.TextRow(0).find("016"), std::string::npos);
   EXPECT_NE(machine.TextRow(0).find("nicht gefunden"), std::string::npos);
+}
+
+TEST(BackendTest, TheBackendDecidesWhereAMessageGoes) {
+  std::FILE* messages = std::tmpfile();
+  ASSERT_NE(messages, nullptr);
+  pc::HeadlessBackend backend(nullptr, messages);
+  pc::ResetMachine(Adapter::VGA, &backend);
+  WriteMessageLn("Zu viele Bilder!"_cp);
+  std::rewind(messages);
+  char line[64] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, messages), nullptr);
+  EXPECT_STREQ(line, "Zu viele Bilder!\n");
+  std::fclose(messages);
+  // Also on the text screen, as the program wrote it there.
+  std::string row;
+  for (const auto& c : pc::M().text[0]) row += static_cast<char>(c.ch);
+  EXPECT_EQ(row.rfind("Zu viele Bilder!", 0), 0u);
+  pc::ResetMachine(Adapter::VGA, nullptr);
+}
+
+TEST(FileTest, AnIOEndingCarriesItsErrorAndFileName) {
+  test::TempDir dir;
+  Pc machine(Adapter::VGA, dir.path());
+  ByteFile f;
+  EXPECT_EQ(machine.Run([&] { ResetBytes(f, "bld."_cp); }), kDosFileNotFound);
+  const pc::HaltSignal& end = pc::TestMachine::LastHalt();
+  EXPECT_TRUE(end.io_error);
+  EXPECT_EQ(end.code, kDosFileNotFound);
+  EXPECT_EQ(end.file.utf8(), "bld.");
+  EXPECT_EQ(pc::IOErrorReport(end.code, end.file).utf8(), "E/A-Fehler 2: Datei nicht gefunden (bld.)");
+  // A plain Halt is no I/O ending.
+  EXPECT_EQ(machine.Run([] { Halt(1); }), 1);
+  EXPECT_FALSE(pc::TestMachine::LastHalt().io_error);
 }
 
 TEST(FileTest, OnlyPlainFilesAreRead) {

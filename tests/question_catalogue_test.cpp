@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The question catalogue loader: which lines become questions, what is kept of
 // them, how header lines show, and the ends for too many questions or no file.
 #include <string>
@@ -145,7 +146,7 @@ TEST(QuestionCatalogueTest, AtMostMaxFragQuestions) {
     EXPECT_EQ(machine.TextRow(6), std::string(80, ' '));
     Str message = "Zu viele Fragen! \"max_frag\" vergrößern! "_cp + Str::Number(c.questions);
     EXPECT_EQ(machine.TextRow(7), std::string(message.view()) + std::string(80 - message.Length(), ' '));
-    EXPECT_FALSE(machine.backend().ScriptDone()) << "no key is awaited";
+    EXPECT_FALSE(machine.ScriptDone()) << "no key is awaited";
   }
 }
 

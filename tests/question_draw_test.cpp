@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Asking a question: which question comes, which decoys stand beside its
 // answer, and what a buzz or Escape read during the offers makes of it.
 #include <algorithm>
@@ -252,7 +253,23 @@ TEST(AskQuestionTest, AnEmptyCatalogueStopsTheGame) {
   EXPECT_TRUE(a.offers.empty());
   ASSERT_EQ(a.headlines.size(), 1u);
   EXPECT_EQ(a.headlines[0], "Der Fragenkatalog enthält keine Fragen!");
-  EXPECT_TRUE(machine.backend().ScriptDone());  // the players saw it and pressed a key
+  EXPECT_TRUE(machine.ScriptDone());  // the players saw it and pressed a key
+}
+
+// A test or fuzz input that runs after a question starts from nothing of it.
+TEST(AskQuestionTest, ResetGlobalsForgetsTheQuestionInPlay) {
+  Pc machine(Adapter::EGA, ".", "@2000 y\n", 3);
+  machine.EnterGraphics();
+  LoadCatalogue({"TIE Beine einer Spinne? Acht", "TIE Junges Pferd? Fohlen"});
+  Ask(machine);
+  ASSERT_FALSE(CurrentQuestion.Empty());
+  ASSERT_NE(RightAnswerSlot, 0);
+  ResetGlobals();
+  EXPECT_TRUE(CurrentQuestion.Empty());
+  for (const Str& a : AnswerList) EXPECT_TRUE(a.Empty());
+  EXPECT_EQ(RightAnswerSlot, 0);
+  EXPECT_EQ(CategoryFirst, 0);
+  EXPECT_EQ(CategoryEnd, 0);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a run keeps its high-score table: the launcher's rule, and the DOS
 // name that the file layer maps to a host file outside the content directory.
 #include <sys/stat.h>
@@ -7,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/dosfile.h"
-#include "platform/runner.h"
+#include "platform/pc/dosfile.h"
+#include "launcher/runner.h"
 #include "scores/high_scores.h"
 #include "support.h"
 

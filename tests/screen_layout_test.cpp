@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layout every graphics screen stands on: band, double frame, headline bar
 // and the fitted font sizes, as they come out on each adapter's screen.
 #include "quiz/status_line.h"
@@ -122,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{Adapter::EGA, {31, 0, 607, 349}, {35, 3, 603, 345}, {38, 5, 600, 343}, 45, 17,
                    575, 38, 511, 349, 15, 4, 2, 10},
         LayoutCase{Adapter::Hercules, {35, 0, 683, 347}, {39, 3, 679, 343}, {43, 5, 675, 341}, 45,
-                   17, 647, 38, 575, 347, 15, 0, 0, 15}));
+                   17, 647, 38, 575, 347, 15, 0, 0, 15}),
+    [](const auto& info) { return std::string(test::AdapterName(info.param.adapter)); });
 
 TEST(LayoutColoursTest, ColoursFollowTheLargestColourNumber) {
   struct {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Looking at the graphics screen the way a tester would: colour runs along a
 // row or column.
 #pragma once
@@ -5,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/render.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/render.h"
 
 namespace test {
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The buzzer race in the real window under Xvfb: while an answer is typed out,
 # player 1 presses Y and player 2 presses N 80 ms later. The first to buzz must
 # score, and the offer must end within 20 ms of his key being read, so that a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the window's end-to-end scripts (sourced): runs the script again
 # inside Xvfb, gives it a scratch directory, and finds the game's window.
 if [ -z "${KORVALINT_IN_XVFB:-}" ]; then

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "platform/sdl_keymap.h"
+#include "platform/sdl/sdl_keymap.h"
 
 namespace {
 using pc::DosKey;

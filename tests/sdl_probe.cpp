@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small program on the real window backend for the end-to-end checks and
 // benchmarks: `sdl_probe MODE [korvalint options]`.
 //   keys N       shows a coloured text screen and reads N keys (see --trace)
@@ -16,14 +17,14 @@
 #include <cstring>
 #include <string>
 
-#include "app/globals.h"
+#include "shared/globals.h"
 #include "app/main_sequence.h"
-#include "platform/cp437.h"
+#include "platform/pc/cp437.h"
 #include "quiz/question_draw.h"
 #include "quiz/status_line.h"
-#include "platform/machine.h"
-#include "platform/runner.h"
-#include "platform/sdl_backend.h"
+#include "platform/pc/machine.h"
+#include "launcher/runner.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace {
 std::string g_mode;

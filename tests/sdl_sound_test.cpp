@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -7,11 +8,11 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/machine.h"
-#include "platform/runner.h"
-#include "platform/sdl_audio.h"
-#include "platform/sdl_backend.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/machine.h"
+#include "launcher/runner.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_backend.h"
 #include "support.h"
 
 namespace {

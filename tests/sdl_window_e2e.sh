@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The real window under Xvfb: typed keys arrive as DOS codes, the screen shows
 # the text screen in its colours, a fatal message waits for a key, and Ctrl-C
 # ends the run with 130.   Usage: sdl_window_e2e.sh PROBE KORVALINT

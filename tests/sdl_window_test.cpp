@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "platform/sdl_backend.h"
-#include "platform/sdl_window_state.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_window_state.h"
 
 namespace {
 
@@ -79,8 +80,12 @@ TEST(SdlWindow, EveryScaleModeKeepsFourToThree) {
         EXPECT_EQ(pre.w % s[0], 0);
         EXPECT_EQ(pre.h % s[1], 0);
         // Sharp: smoothing adds less than one window pixel to each emulated one.
-        if (pre.w < p.w) EXPECT_LT(p.w - pre.w, s[0]);
-        if (pre.h < p.h) EXPECT_LT(p.h - pre.h, s[1]);
+        if (pre.w < p.w) {
+          EXPECT_LT(p.w - pre.w, s[0]);
+        }
+        if (pre.h < p.h) {
+          EXPECT_LT(p.h - pre.h, s[1]);
+        }
       }
     }
   }

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The soak: N complete games (default 1000) played by the robot through the
 # headless runner of the sanitizer build, on all the machine's cores.
 #   tests/soak.sh [N]        (after ./test.sh --sanitize; KORVALINT_EXE overrides the program)

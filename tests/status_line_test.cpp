@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The status line: its bar on each adapter, and the pace of an offer with the
 // buzzer rules, run against the virtual clock.
 #include <string>
@@ -60,7 +61,8 @@ TEST_P(StatusBar, BarAndTextStandWhereTheTableSays) {
 INSTANTIATE_TEST_SUITE_P(Adapters, StatusBar,
                          ::testing::Values(BarCase{Adapter::EGA, 575, 38, 303, 17, 5, 13, 15, 15},
                                            BarCase{Adapter::CGA, 575, 21, 173, 9, 0, 15, 15, 1},
-                                           BarCase{Adapter::Hercules, 647, 38, 301, 17, 0, 15, 15, 1}));
+                                           BarCase{Adapter::Hercules, 647, 38, 301, 17, 0, 15, 15, 1}),
+                         [](const auto& info) { return std::string(test::AdapterName(info.param.adapter)); });
 
 // The pauses a seeded run draws, in order.
 std::vector<int> Pauses(uint32_t seed, int n) {

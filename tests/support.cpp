@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support.h"
 
 #include "screen_support.h"
@@ -12,8 +13,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/render.h"
-#include "platform/trace.h"
+#include "platform/pc/render.h"
+#include "launcher/trace.h"
 
 namespace test {
 
@@ -37,40 +38,13 @@ std::string TempDir::Read(const std::string& name) const {
 
 Pc::Pc(pc::Adapter adapter, const std::string& content_dir, const std::string& script,
        uint32_t seed)
-    : backend_(std::make_unique<pc::HeadlessBackend>(seed)) {
-  std::vector<pc::ScriptItem> items;
-  std::string error;
-  EXPECT_TRUE(pc::ParseKeyScript(script, &items, &error)) << error;
-  backend_->SetScript(std::move(items));
-  Start(adapter, content_dir);
+    : pc::TestMachine(adapter, content_dir, script, seed) {
+  EXPECT_EQ(script_error(), "");
 }
 
-Pc::Pc(pc::Adapter adapter, const std::string& content_dir, PlayerBackend::Decide decide,
+Pc::Pc(pc::Adapter adapter, const std::string& content_dir, PlayerKeys::Decide decide,
        uint32_t seed)
-    : backend_(std::make_unique<PlayerBackend>(std::move(decide), seed)) {
-  Start(adapter, content_dir);
-}
-
-void Pc::Start(pc::Adapter adapter, const std::string& content_dir) {
-  pc::ResetMachine(adapter, backend_.get());
-  pc::SetContentDir(content_dir);
-  pc::ClearMemoryFiles();
-  ResetGlobals();
-  Randomize();
-  RegisterGraphicsDrivers();
-  RegisterBGIfont(TriplexFontProc);
-}
-
-Pc::~Pc() { pc::ResetMachine(pc::Adapter::VGA, nullptr); }
-
-int Pc::Run(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const pc::HaltSignal& h) {
-    return h.code;
-  }
-  return -1;
-}
+    : pc::TestMachine(adapter, content_dir, std::make_unique<PlayerKeys>(std::move(decide)), seed) {}
 
 void Pc::EnterGraphics() {
   ASSERT_EQ(Run(StartGraphics), -1) << "no graphics on this adapter";
@@ -111,7 +85,7 @@ nlohmann::json TraceLog::Text(const std::string& s) const {
   return nullptr;
 }
 
-void PlayerBackend::PollInput(bool blocking) {
+void PlayerKeys::Poll(uint64_t&, bool blocking) {
   std::vector<uint8_t> codes = decide_(blocking && pc::KeysWaiting() == 0);
   pc::PushCodes(codes.data(), static_cast<int>(codes.size()));
   if (blocking && pc::KeysWaiting() == 0) throw pc::HaltSignal{130};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test scaffolding: a fresh emulated PC on the headless backend, a scratch
 // content directory, and the real executable for end-to-end runs.
 #pragma once
@@ -11,11 +12,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/globals.h"
-#include "platform/dosfile.h"
-#include "platform/headless.h"
-#include "platform/keyscript.h"
-#include "platform/machine.h"
+#include "launcher/keyscript.h"
+#include "launcher/test_machine.h"
+#include "platform/pc/dosfile.h"
+#include "platform/pc/machine.h"
+#include "shared/globals.h"
+#include "shared/helpers.h"
 
 namespace test {
 
@@ -49,42 +51,33 @@ class TraceLog {
   std::vector<nlohmann::json> events_;
 };
 
-// A backend that asks a function for keys at every look at the keyboard, like
-// a player who watches the screen. `decide` gets whether the program blocks and
-// returns the codes to type now (none at a blocking look ends the run with 130).
-class PlayerBackend : public pc::HeadlessBackend {
+// Keys from a function asked at every look at the keyboard, like a player who
+// watches the screen. `decide` gets whether the program blocks and returns the
+// codes to type now (none at a blocking look ends the run with 130).
+class PlayerKeys : public pc::KeySource {
  public:
   using Decide = std::function<std::vector<uint8_t>(bool blocking)>;
-  explicit PlayerBackend(Decide decide, uint32_t seed = 1)
-      : pc::HeadlessBackend(seed), decide_(std::move(decide)) {}
-  void PollInput(bool blocking) override;
+  explicit PlayerKeys(Decide decide) : decide_(std::move(decide)) {}
+  void Poll(uint64_t& now, bool blocking) override;
 
  private:
   Decide decide_;
 };
 
-// A headless PC with the given adapter and content directory; keys from a script text.
-class Pc {
+// The test machine with the given adapter and content directory; keys from a
+// script text, or from a player who decides them as the program runs.
+class Pc : public pc::TestMachine {
  public:
   explicit Pc(pc::Adapter adapter = pc::Adapter::VGA, const std::string& content_dir = ".",
               const std::string& script = "", uint32_t seed = 1);
-  // With a player who decides the keys as the program runs.
-  Pc(pc::Adapter adapter, const std::string& content_dir, PlayerBackend::Decide decide,
+  Pc(pc::Adapter adapter, const std::string& content_dir, PlayerKeys::Decide decide,
      uint32_t seed = 1);
-  ~Pc();
-  pc::HeadlessBackend& backend() { return *backend_; }
-  // Runs f; returns the Halt code, or -1 when f returned normally.
-  int Run(const std::function<void()>& f);
   // Starts graphics in the adapter's game mode and fills ScreenMetrics.
   void EnterGraphics();
   // Text of a text-screen row (trailing blanks kept).
   std::string TextRow(int row) const;
   // The colour a pixel of the graphics screen shows (0..15); -1 off the screen.
   int Pixel(int x, int y) const;
-
- private:
-  void Start(pc::Adapter adapter, const std::string& content_dir);
-  std::unique_ptr<pc::HeadlessBackend> backend_;
 };
 
 // The smallest content a whole game runs on: one picture "hun" (named "Hund"

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 // The text-mode pages: centring, the order of the pages by the players'
 // answer, and the rows and colours of the pages on the text screen.
 #include <string>
 #include <vector>
 
 #include "app/main_sequence.h"
-#include "platform/trace.h"
+#include "launcher/trace.h"
 #include "support.h"
 #include "ui/text_pages.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two screens after graphics start: the size of the content and the
 // welcome beside the title picture, where they stand on each adapter.
 #include <filesystem>
@@ -6,7 +7,7 @@
 
 #include "app/main_sequence.h"
 #include "screen_support.h"
-#include "platform/trace.h"
+#include "launcher/trace.h"
 #include "support.h"
 
 namespace {
@@ -33,7 +34,10 @@ struct TitleCase {
   int inner_left, inner_right, inner_bottom;  // inside of the band's frame
 };
 
-void PrintTo(const TitleCase& c, std::ostream* os) { *os << test::AdapterName(c.adapter); }
+std::string CaseName(const TitleCase& c) {
+  return std::string(test::AdapterName(c.adapter)) + (c.empty_index ? "_WithoutPictures" : "");
+}
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << CaseName(c); }
 
 class TitleScreens : public ::testing::TestWithParam<TitleCase> {};
 
@@ -112,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{Adapter::EGA, false, 319, {69, 139, 174, 209}, {87, 122, 157, 191}, 1, 4, 38, 600, 343},
         TitleCase{Adapter::VGA, true, 319, {69, 139, 174, 209}, {87, 122, 157, 191}, 1, 4, 38, 600, 343},
         TitleCase{Adapter::CGA, true, 319, {39, 79, 99, 119}, {49, 69, 89, 109}, 0, 0, 38, 600, 196},
-        TitleCase{Adapter::Hercules, false, 359, {69, 138, 173, 208}, {86, 121, 156, 190}, 0, 0, 43, 675, 341}));
+        TitleCase{Adapter::Hercules, false, 359, {69, 138, 173, 208}, {86, 121, 156, 190}, 0, 0, 43, 675, 341}),
+    [](const auto& info) { return CaseName(info.param); });
 
 }  // namespace

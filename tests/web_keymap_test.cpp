@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser's key events as the page passes them: the same BIOS codes as
 // the window's, with printable characters from the event's own text.
 #include <gtest/gtest.h>

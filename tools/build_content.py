@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Rebuild the bundled content packs in content/ from their sources.
 
 Sources: each pack's catalogue TSV in content-src/<pack>/, public-domain clip
@@ -21,6 +22,7 @@ sys.path.insert(0, HERE)
 from PIL import Image, ImageDraw  # noqa: E402
 
 from korvalint_tools import catalogue, picture  # noqa: E402
+from korvalint_tools.content_format import write_file  # noqa: E402
 
 CLIPART = "/usr/share/openclipart/svg"
 SKIMAGE = "/usr/lib/python3/dist-packages/skimage/data"
@@ -261,7 +263,7 @@ def build(out_dir, pack, preview_dir=None):
         print(message, file=sys.stderr)
     if data is None:
         raise SystemExit(f"{pack}: catalogue has errors; nothing written")
-    picture.write_file(os.path.join(out_dir, "015"), data)
+    write_file(os.path.join(out_dir, "015"), data)
 
     credits = []
     index = []
@@ -269,7 +271,7 @@ def build(out_dir, pack, preview_dir=None):
         path = source_path(source)
         image = picture.convert(path, picture.GAME_MAX_WIDTH,
                                 picture.GAME_MAX_HEIGHT, mode=mode, **options)
-        picture.write_file(os.path.join(out_dir, name), picture.encode(image))
+        write_file(os.path.join(out_dir, name), picture.encode(image))
         if preview_dir:
             os.makedirs(preview_dir, exist_ok=True)
             image.save(os.path.join(preview_dir, name + ".png"))
@@ -283,14 +285,14 @@ def build(out_dir, pack, preview_dir=None):
         credits.append(f"{name} ({answers.split(',')[0]}): {origin}\n"
                        f"    author: {author}; licence: {licence}; "
                        f"converted to 1 bit ({mode} mode)\n")
-    picture.write_file(os.path.join(out_dir, "016"), b"".join(index))
+    write_file(os.path.join(out_dir, "016"), b"".join(index))
 
     title = picture.pad(settings["title"](), picture.TITLE_GRIDS, paper=1)
-    picture.write_file(os.path.join(out_dir, "autor"), picture.encode(title))
+    write_file(os.path.join(out_dir, "autor"), picture.encode(title))
     if preview_dir:
         title.save(os.path.join(preview_dir, "autor.png"))
-    picture.write_file(os.path.join(out_dir, "CREDITS"),
-                       credits_text(settings, credits).encode("utf-8"))
+    write_file(os.path.join(out_dir, "CREDITS"),
+               credits_text(settings, credits).encode("utf-8"))
 
 
 def credits_text(settings, entries):

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The desktop icon of the game, drawn from its title picture.
 
 Writes OUTDIR/SIZExSIZE/apps/korvalint.png for each size of the hicolor

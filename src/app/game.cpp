@@ -1,12 +1,15 @@
+// SPDX-License-Identifier: MIT
 #include "app/game.h"
 
-#include "app/globals.h"
 #include "picture/cell_reveal.h"
 #include "picture/picture_index.h"
 #include "picture/picture_loader.h"
+#include "platform/pc/pc.h"
 #include "quiz/question_draw.h"
 #include "quiz/status_line.h"
 #include "scores/high_scores.h"
+#include "shared/globals.h"
+#include "shared/helpers.h"
 #include "ui/keyboard.h"
 #include "ui/screen_layout.h"
 

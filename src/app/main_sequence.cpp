@@ -1,11 +1,14 @@
+// SPDX-License-Identifier: MIT
 #include "app/main_sequence.h"
 
 #include "app/game.h"
-#include "app/globals.h"
 #include "picture/cell_reveal.h"
 #include "picture/picture_index.h"
 #include "picture/picture_loader.h"
+#include "platform/pc/pc.h"
 #include "quiz/question_catalogue.h"
+#include "shared/globals.h"
+#include "shared/helpers.h"
 #include "ui/keyboard.h"
 #include "ui/screen_layout.h"
 #include "ui/text_pages.h"

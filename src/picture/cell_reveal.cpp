@@ -1,6 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "picture/cell_reveal.h"
 
-#include "app/globals.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/trace.h"
+#include "shared/globals.h"
+#include "shared/helpers.h"
 #include "ui/screen_layout.h"
 
 namespace {

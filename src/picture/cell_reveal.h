@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Uncovering the hidden picture: a cell's bytes go from PictureBitmap straight
 // into the adapter's video memory, eight pixels a store.
 #pragma once

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include "picture/picture_index.h"
 
-#include "app/globals.h"
+#include "platform/pc/pc.h"
+#include "shared/globals.h"
 
 Str ReadDataLine(TextFile& file) {
   Str line;

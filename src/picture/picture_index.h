@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 // The picture index "016": one line a picture, its file name (three
 // characters) and the answers that name it.
 #pragma once
 #include <cstdint>
 
-#include "platform/dosfile.h"
-#include "platform/pstring.h"
+#include "platform/pc/dosfile.h"
+#include "platform/pc/pstring.h"
 
 // A line holds at most 251 characters after its name and separator, so at most
 // 251 answers (a run of commas gives one empty answer each).

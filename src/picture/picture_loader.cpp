@@ -1,13 +1,14 @@
+// SPDX-License-Identifier: MIT
 #include "picture/picture_loader.h"
 
 #include <algorithm>
 
-#include "platform/dosfile.h"
+#include "platform/pc/dosfile.h"
+#include "shared/content_format.h"
 
 const uint8_t PixelMaskTable[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
 
 namespace {
-constexpr long kHeaderBytes = 51, kDataOffset = 342;
 constexpr int kReduceBuffer = 159;  // the widest source row the halving reads whole
 constexpr int kReducedPixels = 632;
 
@@ -33,18 +34,19 @@ void ReadReducedRow(ByteFile& file, int16_t width_bytes, uint8_t* bitmap_row) {
 
 void LoadPicture(const Str& name, PicturePlacement placement) {
   ByteFile file;
-  uint8_t header[kHeaderBytes];
+  uint8_t header[kPictureHeaderBytes];
   ResetBytes(file, name);
-  ReadBytes(file, header, kHeaderBytes);
+  ReadBytes(file, header, kPictureHeaderBytes);
   CloseBytes(file);
 
   TPictureGeometry& g = PictureGeometry;
-  g.widthBytes = static_cast<int16_t>(static_cast<int16_t>(header[31] << 8 | header[30]) / 8);
-  g.height = static_cast<int16_t>(header[43] << 8 | header[42]);
+  auto width = static_cast<int16_t>(header[kPictureWidthOffset + 1] << 8 | header[kPictureWidthOffset]);
+  g.widthBytes = static_cast<int16_t>(width / 8);
+  g.height = static_cast<int16_t>(header[kPictureHeightOffset + 1] << 8 | header[kPictureHeightOffset]);
   bool reduced = g.widthBytes > kBitmapBytes;
 
   ResetBytes(file, name);
-  SeekBytes(file, kDataOffset);
+  SeekBytes(file, kPictureDataOffset);
   for (int j = 0; !EofBytes(file) && j < kBitmapRows; ++j) {
     std::fill(PictureBitmap[j], PictureBitmap[j] + kBitmapBytes, 0);
     if (reduced)

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 // The monochrome picture files: a header whose width and height sit at offsets
 // 30 and 42, then one bit a pixel from offset 342, most significant bit left.
 #pragma once
 #include <cstdint>
 
-#include "app/globals.h"
+#include "shared/globals.h"
 
 // Entry p mod 8 selects pixel p within its byte.
 extern const uint8_t PixelMaskTable[8];

@@ -1,12 +1,14 @@
+// SPDX-License-Identifier: MIT
 #include "quiz/question_catalogue.h"
 
-#include "app/globals.h"
-#include "platform/dosfile.h"
+#include "platform/pc/dosfile.h"
+#include "platform/pc/pc.h"
+#include "shared/content_format.h"
+#include "shared/globals.h"
 #include "ui/keyboard.h"
 #include "ui/text_pages.h"
 
 namespace {
-constexpr int kStoredLength = 80;
 constexpr int kBrightHeaderLength = 55;  // longer header lines show bright
 }  // namespace
 
@@ -24,7 +26,7 @@ int16_t LoadQuestions() {
     if (line.Empty()) continue;
     if (line.At(1) != ' ') {
       ++count;
-      if (count <= max_frag) QuestionTable[count] = Copy(line, 1, kStoredLength);
+      if (count <= max_frag) QuestionTable[count] = Copy(line, 1, kQuestionChars);
     } else {
       if (line.Length() > kBrightHeaderLength)
         HighVideo();

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 // The question catalogue "015": one question a line (category code, question
 // up to the first "?", right answer), header lines that begin with a blank.
 #pragma once
 #include <cstdint>
 
-#include "platform/pstring.h"
+#include "platform/pc/pstring.h"
 
 void SetQuestionFile(const Str& name);
 // Fills QuestionTable from the file, showing its header lines on the text

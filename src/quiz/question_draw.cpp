@@ -1,14 +1,12 @@
+// SPDX-License-Identifier: MIT
 #include "quiz/question_draw.h"
 
-#include "app/globals.h"
+#include "platform/pc/pc.h"
 #include "quiz/status_line.h"
+#include "shared/globals.h"
+#include "shared/helpers.h"
 #include "ui/keyboard.h"
 #include "ui/screen_layout.h"
-
-Str CurrentQuestion;
-Str AnswerList[5];
-int16_t RightAnswerSlot = 0;
-int16_t CategoryFirst = 0, CategoryEnd = 0;
 
 namespace {
 constexpr int kDecoySlots = 3;

@@ -1,16 +1,10 @@
+// SPDX-License-Identifier: MIT
 // One question: drawn without repetition within a cycle, shown in the headline
 // bar, and its answers offered on the status line until a player buzzes.
 #pragma once
 #include <cstdint>
 
-#include "platform/pstring.h"
-
-// The question in play and the answer set on offer (entries 1..4).
-extern Str CurrentQuestion;
-extern Str AnswerList[5];
-extern int16_t RightAnswerSlot;
-// The decoy pool: table entries CategoryFirst .. CategoryEnd - 1.
-extern int16_t CategoryFirst, CategoryEnd;
+#include "platform/pc/pstring.h"
 
 // Plays one question. LastKey = Escape afterwards means the players stopped
 // (the result means nothing then); otherwise BuzzingPlayer buzzed and the

@@ -1,29 +1,15 @@
+// SPDX-License-Identifier: MIT
 #include "quiz/status_line.h"
 
-#include "app/globals.h"
+#include "platform/pc/pc.h"
+#include "shared/globals.h"
+#include "shared/helpers.h"
 #include "ui/screen_layout.h"
 
-namespace {
-constexpr int kSteps = 50;
-}  // namespace
-
 void ShowStatusLine(bool typing, const Str& text) {
-  const TScreenMetrics& s = ScreenMetrics;
-  TraceEvent("status", {TraceField::Bool("typing", typing), {"s", text}});
-  FitLineFont(text);
-  uint16_t top = Scale16(s.maxY, 87, 100);
-  SetFillStyle(SolidFill, s.maxColor >= 6 ? 5 : 0);
-  Bar(0, top, s.maxX, s.maxY);
-  SetColor(s.maxColor >= 15 ? Scale16(s.maxColor, 13, 15) : s.maxColor);
-  Rectangle(0, top, s.maxX, s.maxY);
-  MoveTo(Scale16(s.maxY, 5, 100), top);
-  SetColor(s.maxColor);
-  BuzzingPlayer = -1;
-  if (!typing) {
-    OutText(text);
-    return;
-  }
-  for (int i = 1; i <= kSteps; ++i) {
+  if (!typing) return ShowStatusText(text);
+  DrawStatusBar(true, text);
+  for (int i = 1; i <= kTypedChars; ++i) {
     if (i <= text.Length()) {
       OutText(Str::Char(text.At(i)));
       if (BuzzingPlayer == -1) {

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 // The status line at the bottom of the graphics screen: messages at once, or
 // an answer typed letter by letter while the players' buzzer keys are polled.
 #pragma once
-#include "platform/pstring.h"
+#include "platform/pc/pstring.h"
 
 // Typing mode lasts 50 steps (less when Escape is read) and leaves the buzz in
 // BuzzingPlayer and the last key read in LastKey; plain mode draws and returns.

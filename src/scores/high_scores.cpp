@@ -1,18 +1,21 @@
+// SPDX-License-Identifier: MIT
 #include "scores/high_scores.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "app/globals.h"
-#include "platform/dosfile.h"
+#include "platform/pc/dosfile.h"
+#include "platform/pc/pc.h"
 #include "quiz/status_line.h"
+#include "shared/globals.h"
+#include "shared/helpers.h"
 #include "ui/keyboard.h"
 #include "ui/screen_layout.h"
 
 namespace {
-constexpr int kEntries = 5;
-constexpr int kNameMax = 20;
-constexpr int kRecordSize = 23;
+constexpr int kEntries = kHighScoreEntries;
+constexpr int kNameMax = kHighScoreNameChars;
+constexpr int kRecordSize = kHighScoreRecordBytes;
 const Lit kFileName = "KORVLINT.HSC"_cp;
 
 HighScoreEntry EmptyEntry() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The five best scores of all games, kept in "KORVLINT.HSC" in the content
 // directory: five records of 23 bytes (length byte, 20 name bytes, score as
 // little-endian signed 16-bit), no header.

@@ -1,10 +1,12 @@
+// SPDX-License-Identifier: MIT
 #include "ui/keyboard.h"
 
-#include "app/globals.h"
-#include "quiz/status_line.h"
+#include "platform/pc/pc.h"
+#include "shared/globals.h"
+#include "shared/helpers.h"
+#include "ui/screen_layout.h"
 
 namespace {
-constexpr int kMaxLine = 18;
 
 // Reads every key typed ahead, then waits for one and reads it to its last code.
 char WaitForKey(char last) {
@@ -30,7 +32,7 @@ bool AskYesNo() {
 Str InputLine(const Str& prompt) {
   Str line;
   do {
-    ShowStatusLine(false, prompt + line + "_"_cp);
+    ShowStatusText(prompt + line + "_"_cp);
     LastKey = ReadKey();
     if (line.Empty()) LastKey = UpCase(LastKey);
     uint8_t code = static_cast<uint8_t>(LastKey);
@@ -40,7 +42,7 @@ Str InputLine(const Str& prompt) {
       Sound(700);
       Delay(40);
       NoSound();
-    } else if (line.Length() < kMaxLine && (code == 32 || code >= 65)) {
+    } else if (line.Length() < kGuessChars && (code == 32 || code >= 65)) {
       line += LastKey;
     }
   } while (LastKey != kEnter);

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 // Keyboard input besides the buzzers. All of it leaves its key in LastKey.
 #pragma once
-#include "platform/pstring.h"
+#include "platform/pc/pstring.h"
 
 // Drops the keys typed ahead, waits for one and keeps its last code in LastKey.
 void WaitKey();

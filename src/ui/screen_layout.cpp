@@ -1,6 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "ui/screen_layout.h"
 
-#include "app/globals.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/trace.h"
+#include "shared/globals.h"
+#include "shared/helpers.h"
 
 namespace {
 // The searches rely on the size falling as the divisor grows; the bound only
@@ -63,4 +67,23 @@ void DrawHeadline(const Str& text) {
   Rectangle(0, 0, s.maxX, bottom);
   SetColor(s.maxColor);
   OutTextXY(Scale16(s.maxY, 5, 100), 0, text);
+}
+
+void DrawStatusBar(bool typing, const Str& text) {
+  const TScreenMetrics& s = ScreenMetrics;
+  TraceEvent("status", {TraceField::Bool("typing", typing), {"s", text}});
+  FitLineFont(text);
+  uint16_t top = Scale16(s.maxY, 87, 100);
+  SetFillStyle(SolidFill, s.maxColor >= 6 ? 5 : 0);
+  Bar(0, top, s.maxX, s.maxY);
+  SetColor(s.maxColor >= 15 ? Scale16(s.maxColor, 13, 15) : s.maxColor);
+  Rectangle(0, top, s.maxX, s.maxY);
+  MoveTo(Scale16(s.maxY, 5, 100), top);
+  SetColor(s.maxColor);
+  BuzzingPlayer = -1;
+}
+
+void ShowStatusText(const Str& text) {
+  DrawStatusBar(false, text);
+  OutText(text);
 }

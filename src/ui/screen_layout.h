@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 // The one layout of every graphics screen: a light band framed by a double
-// line, a headline bar across the top and body text in one fitted size.
+// line, a headline bar across the top, a status bar at the bottom and body
+// text in one fitted size.
 #pragma once
-#include "platform/pstring.h"
+#include "platform/pc/pstring.h"
 
 // Sets the stroked font's scaling for body text (it depends on the screen only).
 void FitBodyFont();
@@ -14,8 +16,9 @@ void DrawHeadline(const Str& text);
 // as tall as ten-fold, shrunk until the text is below 90 % of the width and
 // 11 % of the height.
 void FitLineFont(const Str& text);
-
-// Unsigned 16-bit a * b div c, product first, as all screen positions are computed.
-inline uint16_t Scale16(uint16_t a, uint16_t b, uint16_t c) {
-  return static_cast<uint16_t>(static_cast<uint16_t>(a * b) / c);
-}
+// The status line at the bottom: its bar cleared and framed, the pen at its
+// start, and nobody buzzing (BuzzingPlayer -1); `typing` tells the trace how
+// the text comes.
+void DrawStatusBar(bool typing, const Str& text);
+// A message in the status line, shown at once.
+void ShowStatusText(const Str& text);

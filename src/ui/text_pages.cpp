@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "ui/text_pages.h"
 
 #include <initializer_list>
 
-#include "app/globals.h"
+#include "platform/pc/pc.h"
 #include "ui/keyboard.h"
 
 namespace {

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 // The text-mode pages: the introduction with its question, the rules and the
 // distribution notice, every row centred in yellow, bright or dim.
 #pragma once
-#include "platform/pstring.h"
+#include "platform/pc/pstring.h"
 
 // Writes the text centred in 80 columns and ends the row; a text too long for
 // any leading blank starts in the first column.

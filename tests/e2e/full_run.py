@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """A whole run of the real executable played by the robot: the title screens
 once, two games, the closing notice, exit code 0 and a valid high-score file.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """A robot player for `korvalint --headless --control`.
 
 It reads the game's events (headlines, status lines, polls) and answers each
@@ -20,27 +21,9 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 
-
-def read_lines(path):
-    """Lines of a DOS text file as the game reads them."""
-    with open(path, "rb") as f:
-        data = f.read()
-    data = data.split(b"\x1a", 1)[0]
-    lines, cur, i = [], bytearray(), 0
-    while i < len(data):
-        b = data[i]
-        i += 1
-        if b == 13:
-            lines.append(bytes(cur[:255]).decode("cp437"))
-            cur = bytearray()
-            if i < len(data) and data[i] == 10:
-                i += 1
-        else:
-            cur.append(b)
-    if cur:
-        lines.append(bytes(cur[:255]).decode("cp437"))
-    return lines
+from korvalint_tools.content_format import GUESS_CHARS, LINE_CHARS, QUESTION_CHARS, read_lines  # noqa: E402
 
 
 def catalogue(data_dir):
@@ -48,7 +31,7 @@ def catalogue(data_dir):
     for line in read_lines(os.path.join(data_dir, "015")):
         if not line or line[0] == " ":
             continue
-        line = line[:80]
+        line = line[:QUESTION_CHARS]
         q = line.find("?")
         if q >= 0:
             answers.setdefault(line[4:q + 1], line[q + 2:])
@@ -60,7 +43,7 @@ def guesses(data_dir):
     for line in read_lines(os.path.join(data_dir, "016")):
         first = line[4:].split(",")[0]
         if first:
-            out.append(first.upper()[:18])
+            out.append(first.upper()[:GUESS_CHARS])
     return out
 
 
@@ -104,7 +87,7 @@ class Robot:
         if kind == "headline":
             self.headline = ev.get("s", "")
             if self.headline.startswith("Lösung: "):
-                solved = self.headline[len("Lösung: "):].upper()[:18]
+                solved = self.headline[len("Lösung: "):].upper()[:GUESS_CHARS]
                 if solved in self.guesses and len(self.guesses) > 1:
                     self.guesses.remove(solved)
             if self.headline in self.answers:
@@ -114,7 +97,7 @@ class Robot:
             self.typing = ev.get("typing", False)
             if self.typing:
                 right = self.answers.get(self.headline)
-                self.offer_is_right = right is not None and self.status == right[:255]
+                self.offer_is_right = right is not None and self.status == right[:LINE_CHARS]
                 want = self.offer_is_right if self.rng.random() < self.args.accuracy else \
                     (not self.offer_is_right and self.rng.random() < 0.3)
                 self.buzz_at = self.rng.randint(1, 45) if want else None

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Where the real executable keeps its high scores, played by the robot.
 
 - An ordinary player (another uid with its own HOME; needs root to switch)

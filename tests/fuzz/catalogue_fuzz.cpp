@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The question catalogue: any bytes as "015", loaded as at start-up.
 #include "fuzz_pc.h"
 #include "quiz/question_catalogue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any line as the robot's reply to a poll.
 #include "fuzz_pc.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A high-score file of any bytes, merged with up to three players and saved,
 // sometimes onto a disk that fills part-way. The file lives on tmpfs, as the
 // save goes through the real create, write, sync and rename.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any text as a key script, parsed, then typed into a program that reads
 // every key until the script runs dry.
 #include "fuzz_pc.h"
@@ -21,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       codes += k.count;
     }
   }
-  fuzz::QuietBackend& backend = fuzz::FreshPc(pc::Adapter::VGA);
-  backend.SetScript(std::move(items));
+  pc::TestMachine& machine =
+      fuzz::FreshPc(pc::Adapter::VGA, std::make_unique<pc::ScriptKeys>(std::move(items)));
   long reads = 0;
   int code = fuzz::Run([&] {
     for (;;) {
@@ -33,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   });
   FUZZ_CHECK(code == 130);
-  FUZZ_CHECK(backend.ScriptDone());
+  FUZZ_CHECK(machine.ScriptDone());
   return 0;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture index: any bytes as "016", read, then every listed picture
 // looked up and its answers split, as a game does.
 #include "fuzz_pc.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture file of any bytes, loaded for the adapter, grid and placement that
 // the first two bytes pick, then uncovered cell by cell.
 #include "fuzz_pc.h"

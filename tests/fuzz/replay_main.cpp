@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fuzz target without libFuzzer: runs it over input files and directories
 // of them, so that the seed corpora, and every input that once broke a reader,
 // stay tests of the ordinary and the sanitizer build.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets with clang (libFuzzer, ASan, UBSan) into build-fuzz/
 # (or $FUZZ_BUILD) and runs all of them at once for SECONDS each (default 60).
 #   tests/fuzz/run.sh [SECONDS] [TARGET...]
@@ -12,7 +13,7 @@ SECONDS_EACH="${1:-60}"
 shift || true
 BUILD="${FUZZ_BUILD:-$ROOT/build-fuzz}"
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKORVALINT_FUZZ=ON -DKORVALINT_SDL=OFF -DKORVALINT_TESTS=OFF -DKORVALINT_BENCH=OFF >/dev/null
+  -DKORVALINT_FUZZ=ON -DKORVALINT_WERROR=ON -DKORVALINT_SDL=OFF -DKORVALINT_TESTS=OFF -DKORVALINT_BENCH=OFF >/dev/null
 cmake --build "$BUILD" >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end test of the browser edition in headless Chromium: the page is
 // served from 127.0.0.1, typed at through real key events, looked at through
 // its screen's pixels and the game's trace, and reloaded to find its score.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "content_check.h"
 
 #include <algorithm>
@@ -5,25 +6,19 @@
 #include <map>
 #include <string_view>
 
-#include "platform/dosfile.h"
-#include "platform/machine.h"
-#include "ui/screen_layout.h"
+#include "launcher/test_machine.h"
+#include "platform/pc/dosfile.h"
+#include "platform/pc/pc.h"
+#include "shared/content_format.h"
+#include "shared/helpers.h"
 
 namespace check {
 namespace {
 
-// What the game can hold and show.
-constexpr int kMaxQuestions = 210, kMaxPictures = 20;
-constexpr int kStoredLength = 80;     // of a question line
+// What the game can show, beyond the content format's own figures.
 constexpr int kMaxCentred = 81;       // longer header lines have no place to start
 constexpr int kHeadlineChars = 50;    // beyond this the headline font gets hard to read
-constexpr int kTypedChars = 50;       // of an answer, the status line types no more
 constexpr int kMinCategory = 4;       // the right answer and three decoys
-constexpr int kMaxGuess = 18;         // characters a player can type as a guess
-constexpr int kMaxLine = 255;
-constexpr int kHeaderBytes = 51, kDataOffset = 342, kBitmapRows = 350, kBitmapBytes = 80;
-constexpr int kLargestGrid = 7;       // level 5
-constexpr int kTitleGrid = 9;
 constexpr int kSmallestGrid = 3;      // level 1
 // A grid's last column and row take the remainder; more than a quarter over the
 // others and that cell gives away an unfair share of the picture.
@@ -227,9 +222,9 @@ void CheckCatalogue(Report& r) {
     int n = static_cast<int>(i + 1);
     if (s.Empty()) continue;
     if (s.At(1) != ' ') ++count;
-    if (count == kMaxQuestions + 1 && s.At(1) != ' ')
-      r.Error(path, n, "question " + Num(kMaxQuestions + 1) + ": the game holds at most " +
-                           Num(kMaxQuestions) + " and refuses the catalogue");
+    if (count == max_frag + 1 && s.At(1) != ' ')
+      r.Error(path, n, "question " + Num(max_frag + 1) + ": the game holds at most " +
+                           Num(max_frag) + " and refuses the catalogue");
     if (HasLoneLineFeed(s)) {
       r.Error(path, n, kLoneLineFeed);
       continue;
@@ -240,7 +235,7 @@ void CheckCatalogue(Report& r) {
                                Num(kMaxCentred) + " cannot be centred on the loading screen");
       continue;
     }
-    Str stored = Copy(s, 1, kStoredLength);
+    Str stored = Copy(s, 1, kQuestionChars);
     Question q{n, Copy(s, 1, 3), Str(), Str()};
     int mark = Pos('?', s);
     if (mark == 0) {
@@ -259,13 +254,13 @@ void CheckCatalogue(Report& r) {
       if (mark < s.Length() && s.At(mark + 1) != ' ')
         r.Warning(path, n, Quote(Copy(s, mark + 1, 1)) +
                                " right after the '?' is taken as the separator and never shown");
-      if (s.Length() == kMaxLine)
+      if (s.Length() == kLineChars)
         r.Warning(path, n, "line of 255 characters or more: the game reads only the first 255");
       if (full_answer.Empty())
         r.Error(path, n, "empty answer");
-      else if (s.Length() > kStoredLength)
+      else if (s.Length() > kQuestionChars)
         r.Error(path, n, "line has " + Num(s.Length()) + " characters: the game keeps " +
-                             Num(kStoredLength) + ", so the answer " + Quote(full_answer) +
+                             Num(kQuestionChars) + ", so the answer " + Quote(full_answer) +
                              (q.answer.Empty() ? " is lost" : " becomes " + Quote(q.answer)));
       if (q.answer.Length() > kTypedChars)
         r.Warning(path, n, "answer has " + Num(q.answer.Length()) +
@@ -279,7 +274,7 @@ void CheckCatalogue(Report& r) {
         r.Warning(path, n, "repeats the question of line " + Num(it->second) +
                                ": a game may ask it twice");
     }
-    if (count <= kMaxQuestions) qs.push_back(q);
+    if (count <= max_frag) qs.push_back(q);
   }
   if (count == 0) r.Error(path, 0, "no questions: a game needs at least one");
   CheckCategories(qs, path, r);
@@ -320,7 +315,7 @@ char Untypeable(const Str& answer) {
   return 0;
 }
 
-bool Typeable(const Str& a) { return !a.Empty() && a.Length() <= kMaxGuess && !Untypeable(a); }
+bool Typeable(const Str& a) { return !a.Empty() && a.Length() <= kGuessChars && !Untypeable(a); }
 
 void CheckAnswers(Picture& p, const std::string& path, Report& r) {
   bool any_typeable = false;
@@ -330,9 +325,9 @@ void CheckAnswers(Picture& p, const std::string& path, Report& r) {
                             "it accepts every guess");
       continue;
     }
-    if (a.Length() > kMaxGuess)
+    if (a.Length() > kGuessChars)
       r.Warning(path, p.line, "answer " + Quote(a) + " has " + Num(a.Length()) +
-                                  " characters: a guess holds at most " + Num(kMaxGuess) +
+                                  " characters: a guess holds at most " + Num(kGuessChars) +
                                   ", so it can never be typed");
     else if (char c = Untypeable(a))
       r.Warning(path, p.line, "answer " + Quote(a) + " holds " + Quote(Str::Char(c)) +
@@ -397,8 +392,8 @@ std::vector<Picture> CheckIndex(Report& r) {
   for (std::size_t i = 0; i < file.lines.size(); ++i) {
     const Str& s = file.lines[i];
     int n = static_cast<int>(i + 1);
-    if (n == kMaxPictures + 1)
-      r.Error(path, n, "picture " + Num(n) + ": the game holds at most " + Num(kMaxPictures) +
+    if (n == max_bild + 1)
+      r.Error(path, n, "picture " + Num(n) + ": the game holds at most " + Num(max_bild) +
                            " and refuses the index (" + Num(static_cast<long>(file.lines.size())) +
                            " lines)");
     if (HasLoneLineFeed(s)) {
@@ -417,7 +412,7 @@ std::vector<Picture> CheckIndex(Report& r) {
     else if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80)
       r.Error(path, n, "name is not three characters: the game takes " + Quote(p.name) + " and drops " +
                            Quote(Copy(s, 4, 1)) + " as the separator");
-    if (s.Length() == kMaxLine)
+    if (s.Length() == kLineChars)
       r.Warning(path, n, "line of 255 characters or more: the game reads only the first 255");
     auto same = std::find_if(pics.begin(), pics.end(), [&](const Picture& o) { return o.name == p.name; });
     std::string picture_path;
@@ -553,17 +548,17 @@ void CheckPicture(const Str& name, const std::string& path, bool title, Report& 
   ByteFile file;
   ResetBytes(file, name);
   long size = file.size;
-  if (size < kHeaderBytes) {
+  if (size < kPictureHeaderBytes) {
     CloseBytes(file);
-    r.Error(path, 0, Num(size) + " bytes: shorter than the " + Num(kHeaderBytes) +
+    r.Error(path, 0, Num(size) + " bytes: shorter than the " + Num(kPictureHeaderBytes) +
                          "-byte header, the game stops with a read error");
     return;
   }
-  uint8_t header[kHeaderBytes];
-  ReadBytes(file, header, kHeaderBytes);
+  uint8_t header[kPictureHeaderBytes];
+  ReadBytes(file, header, kPictureHeaderBytes);
   CloseBytes(file);
-  auto width = static_cast<int16_t>(header[31] << 8 | header[30]);
-  auto height = static_cast<int16_t>(header[43] << 8 | header[42]);
+  auto width = static_cast<int16_t>(header[kPictureWidthOffset + 1] << 8 | header[kPictureWidthOffset]);
+  auto height = static_cast<int16_t>(header[kPictureHeightOffset + 1] << 8 | header[kPictureHeightOffset]);
   if (width <= 0 || height <= 0) {
     r.Error(path, 0, "header gives " + Num(width) + " × " + Num(height) + " pixels: no picture");
     return;
@@ -579,7 +574,7 @@ void CheckPicture(const Str& name, const std::string& path, bool title, Report& 
                      "and they no longer fit its screen");
     return;
   }
-  long data = std::max(0L, size - kDataOffset);
+  long data = std::max(0L, size - kPictureDataOffset);
   long rows = data / width_bytes, partial = data % width_bytes;
   if (rows < height)
     r.Error(path, 0, "holds " + Num(rows) + " rows of pixels, its header says " + Num(height) +
@@ -593,39 +588,19 @@ void CheckPicture(const Str& name, const std::string& path, bool title, Report& 
     CheckGamePicture(path, width_bytes, height, r);
 }
 
-// A quiet PC for the file layer: no screen to show, nothing on standard output.
-struct QuietBackend : pc::Backend {
-  uint64_t now = 0;
-  uint64_t Now() override { return now; }
-  void Wait(uint32_t ms) override { now += ms; }
-  void PollInput(bool blocking) override {
-    if (blocking) throw pc::HaltSignal{130};
-  }
-  uint32_t RandomizeSeed() override { return 0; }
-  bool StdoutIsFree() override { return false; }
-};
-
-// The game's own report of a failed file operation, from the text screen.
-std::string LastMessage() {
-  const pc::Machine& m = pc::M();
-  int row = std::max(0, m.cursor_row - 1);
-  std::string bytes;
-  for (const pc::TextCell& cell : m.text[row]) bytes += static_cast<char>(cell.ch);
-  bytes.erase(bytes.find_last_not_of(' ') + 1);
-  return cp437::ToUtf8(bytes);
-}
-
 // One file's check; a failure inside the file layer is reported and checking goes on.
 // Its diagnostics are put in line order.
 template <typename F>
 void Guarded(const std::string& path, std::vector<Diagnostic>& out, F&& check) {
   Report r(out);
   std::size_t start = out.size();
-  ClrScr();
   try {
     check(r);
-  } catch (const pc::HaltSignal&) {
-    r.Error(path, 0, "the game cannot read it: " + LastMessage());
+  } catch (const pc::HaltSignal& h) {
+    // The game's own report of the failed file operation.
+    r.Error(path, 0, "the game cannot read it: " +
+                         (h.io_error ? pc::IOErrorReport(h.code, h.file).utf8()
+                                     : "it ends with exit code " + Num(h.code)));
   }
   std::stable_sort(out.begin() + static_cast<long>(start), out.end(),
                    [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
@@ -634,9 +609,7 @@ void Guarded(const std::string& path, std::vector<Diagnostic>& out, F&& check) {
 }  // namespace
 
 std::vector<Diagnostic> CheckContent(const std::string& dir) {
-  static QuietBackend backend;
-  pc::ResetMachine(pc::Adapter::VGA, &backend);
-  pc::SetContentDir(dir);
+  pc::TestMachine machine(pc::Adapter::VGA, dir);
   std::vector<Diagnostic> out;
   Guarded(dir + "/015", out, [](Report& r) { CheckCatalogue(r); });
   std::vector<Picture> pics;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The content checker: reads a content directory through the game's own file
 // layer, so that a line or a byte means to it what it means to the game, and
 // reports what would end the game, lose content or play badly.

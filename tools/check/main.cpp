@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // korvalint-check DIR: checks a content directory as the game will read it.
 #include <cstdio>
 #include <cstring>

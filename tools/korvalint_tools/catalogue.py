@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The question catalogue: spreadsheet rows to the game's 015 file and back.
 
 A 015 file is a DOS text file in code page 437.  A line that starts with a
@@ -10,11 +11,10 @@ of a line, so everything must end by column 80.
 import csv
 import io
 
-ENCODING = "cp437"
-LINE_END = b"\r\n"
-MAX_LINE = 80          # characters of a question line the game keeps
+from .content_format import ENCODING, LINE_END, MAX_QUESTIONS, split_lines
+from .content_format import QUESTION_CHARS as MAX_LINE  # characters of a question line the game keeps
+
 MAX_HEADER = 81        # longer header lines cannot be centred
-MAX_QUESTIONS = 210
 MIN_CATEGORY = 4       # one right answer and three decoys
 HEADLINE_CHARS = 50    # beyond this the headline font gets hard to read
 
@@ -173,18 +173,6 @@ def import_text(text, name, delimiter=None):
     if report.errors:
         return None, report
     return b"".join(line + LINE_END for line in lines), report
-
-
-def split_lines(data):
-    """015 bytes to lines, as the game reads a DOS text file."""
-    end = data.find(b"\x1a")
-    if end >= 0:
-        data = data[:end]
-    lines = data.split(b"\r")
-    if lines and lines[-1] == b"":
-        lines.pop()
-    return [line[1:] if line.startswith(b"\n") and i else line
-            for i, line in enumerate(lines)]
 
 
 def export_rows(data, name):

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Bilevel picture files for the game, and turning ordinary images into them.
 
 The game does not parse TIFF: it takes the width from bytes 30-31, the height
@@ -7,17 +8,13 @@ viewers open it.
 """
 
 import io
-import os
 import shutil
 import struct
 import subprocess
-import tempfile
 
 from PIL import Image, ImageFilter, ImageOps
 
-DATA_OFFSET = 342
-WIDTH_OFFSET = 30
-HEIGHT_OFFSET = 42
+from .content_format import DATA_OFFSET, HEIGHT_OFFSET, WIDTH_OFFSET  # noqa: F401
 
 # The grid's last column and row take what the others leave over; no more
 # than a quarter above the others, or that cell gives away too much.
@@ -257,22 +254,3 @@ def convert(source, max_width, max_height, trim_paper=True, rotate=0,
         image = pad(image, grids)
     return to_bilevel(image, **options)
 
-
-def write_file(path, data):
-    """Write through a temporary file so a failure leaves no half file."""
-    folder = os.path.dirname(os.path.abspath(path))
-    try:
-        handle, temp = tempfile.mkstemp(dir=folder, prefix=".tmp-")
-    except OSError as err:
-        raise OSError(err.errno, f"cannot write {path}: {err.strerror}")
-    try:
-        with os.fdopen(handle, "wb") as out:
-            out.write(data)
-        mask = os.umask(0)
-        os.umask(mask)
-        os.chmod(temp, 0o666 & ~mask)
-        os.replace(temp, path)
-    except BaseException:
-        if os.path.exists(temp):
-            os.unlink(temp)
-        raise

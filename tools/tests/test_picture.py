@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 import os
 import re
 import shutil
@@ -12,7 +13,7 @@ sys.path.insert(0, TOOLS)
 
 from PIL import Image, ImageDraw  # noqa: E402
 
-from korvalint_tools import picture  # noqa: E402
+from korvalint_tools import content_format, picture  # noqa: E402
 
 CLI = os.path.join(TOOLS, "korvalint-picture")
 PACKS = os.path.join(TOOLS, "..", "content")
@@ -43,7 +44,7 @@ class FileLayout(unittest.TestCase):
 
     def write(self, image):
         path = os.path.join(self.folder, "bil")
-        picture.write_file(path, picture.encode(image))
+        content_format.write_file(path, picture.encode(image))
         with open(path, "rb") as written:
             return path, written.read()
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a key on a host keyboard means to the DOS program: the codes that the
 // BIOS would have put in its type-ahead buffer. The window and the browser
 // name their keys differently; both name them as HostKey, so that one table

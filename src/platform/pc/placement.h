@@ -1,14 +1,10 @@
+// SPDX-License-Identifier: MIT
 // Where the emulated screen goes on a display surface, and how it is scaled
 // there, for the window and the page alike.
 #pragma once
+#include "platform/pc/host.h"
 
 namespace pc {
-
-// How the picture is enlarged to its 4:3 place: sharp (each pixel by the
-// largest whole number that fits, the small rest smoothed), nearest (plain
-// nearest-pixel sampling) or integer (a whole-number vertical scale, the width
-// to 4:3).
-enum class ScaleMode { Sharp, Nearest, Integer };
 
 // Where the emulated picture goes in a drawable of out_w x out_h: at 4:3,
 // centred with black bars. In integer mode its height is a whole multiple of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/pc/tone_synth.h"
 
 #include <algorithm>

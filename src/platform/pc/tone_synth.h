@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC speaker's sound, whatever device plays it.
 #pragma once
 #include <algorithm>

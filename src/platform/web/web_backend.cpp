@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/web/web_backend.h"
 
 #include <emscripten.h>
@@ -5,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/pc/machine.h"
+#include "platform/pc/render.h"
 #include "platform/pc/tone_synth.h"
 #include "platform/web/web_keymap.h"
 
@@ -42,7 +45,7 @@ uint64_t NowNs() { return static_cast<uint64_t>(emscripten_get_now() * 1e6); }
 
 class WebBackend : public Backend {
  public:
-  explicit WebBackend(const WebRun& run) : run_(run) { g_mono = run.mono; }
+  explicit WebBackend(MonoTint mono) { g_mono = mono; }
   ~WebBackend() override {
     if (g_tone) g_tone->SetTone(0, bell_.ToneStart(NowNs()));
   }
@@ -64,14 +67,12 @@ class WebBackend : public Backend {
     M().mode = ScreenMode::Text;
     Present();
   }
-  uint32_t RandomizeSeed() override { return run_.seed; }
 
  private:
   void Pump();
   void Yield(double ms);
   void Present();
 
-  WebRun run_;
   BellSchedule bell_;
   double start_ms_ = emscripten_get_now();
   double last_present_ms_ = -1e9, last_yield_ms_ = emscripten_get_now();
@@ -99,7 +100,7 @@ void WebBackend::Present() {
 void WebBackend::Pump() {
   if (g_stop) {
     g_stop = false;
-    throw HaltSignal{130};
+    throw HaltSignal{kExitInterrupted};
   }
   if (g_mono_changed) {
     g_mono_changed = false;
@@ -153,9 +154,9 @@ void WebBackend::PollInput(bool blocking) {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeWebBackend(const WebRun& run) {
+std::unique_ptr<Backend> MakeWebBackend(MonoTint mono) {
   g_stop = false;
-  return std::make_unique<WebBackend>(run);
+  return std::make_unique<WebBackend>(mono);
 }
 
 void StopWebGame() { g_stop = true; }

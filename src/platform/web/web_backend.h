@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser backend: the emulated PC's screen in a canvas of the page, its
 // speaker through Web Audio, and the page's keyboard events as the PC's
 // keyboard. The waits yield to the browser (the build's Asyncify turns them
@@ -6,17 +7,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/machine.h"
-#include "platform/render.h"
+#include "platform/pc/host.h"
 
 namespace pc {
 
-struct WebRun {
-  uint32_t seed = 0;
-  MonoTint mono = MonoTint::White;
-};
-
-std::unique_ptr<Backend> MakeWebBackend(const WebRun& run);
+// The Hercules screen in `mono`.
+std::unique_ptr<Backend> MakeWebBackend(MonoTint mono);
 
 // Asks the running game to end at its next wait (exit code 130).
 void StopWebGame();

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "platform/web/web_keymap.h"
 
-#include "platform/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace pc {
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser's keyboard events as DOS keys: the key names of the
 // KeyboardEvent (`key`, `code`) put into the shared BIOS key table.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page around the game: the screen, the keyboard, the sound card, the
 // settings, the score storage and a player's own content. The game itself runs
 // in the WebAssembly module; this script only passes things to and fro.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeps the page's files for offline play: the network first, so that a new
 // build arrives as soon as there is one, and the last copy when there is none.
 const CACHE = 'korvalint';

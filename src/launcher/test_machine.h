@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+// The one test machine: a fresh emulated PC on the headless backend for game
+// code run inside another program (the tests, the fuzzers, the content checker,
+// the benchmarks). The game's tables are as at program start, the drivers and
+// the font are registered, and messages stay on the emulated screen.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/headless/headless.h"
+
+namespace pc {
+
+class TestMachine {
+ public:
+  // Keys from a key script; a script that does not parse gives no keys and
+  // leaves its fault in script_error().
+  explicit TestMachine(Adapter adapter = Adapter::VGA, const std::string& content_dir = ".",
+                       const std::string& script = "", uint32_t seed = 1);
+  TestMachine(Adapter adapter, const std::string& content_dir, std::unique_ptr<KeySource> keys,
+              uint32_t seed = 1);
+  ~TestMachine();
+  TestMachine(const TestMachine&) = delete;
+  TestMachine& operator=(const TestMachine&) = delete;
+
+  HeadlessBackend& backend() { return *backend_; }
+  const std::string& script_error() const { return script_error_; }
+  // Whether a key script's keys are all typed (true without a script).
+  bool ScriptDone();
+  // Runs f; returns the code it halted with, or -1 when it returned.
+  static int Run(const std::function<void()>& f);
+  // The last halt through the I/O check, when Run returned its code.
+  static const HaltSignal& LastHalt();
+
+ private:
+  void Start(Adapter adapter, const std::string& content_dir, uint32_t seed);
+  std::unique_ptr<HeadlessBackend> backend_;
+  std::string script_error_;
+};
+
+}  // namespace pc

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+// Turns the emulated screen into pixels: the text screen through an 8 x 16
+// console font, the graphics modes at their own resolution and palette.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/pc/host.h"
+
+namespace pc {
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0x00RRGGBB, row by row
+};
+
+void RenderScreen(Image& out, MonoTint tint = MonoTint::White);
+// False (with errno set) when the file cannot be written.
+bool WritePng(const Image& image, const std::string& path);
+bool SaveScreenshot(const std::string& path, MonoTint tint = MonoTint::White);
+
+inline constexpr uint32_t kEgaPalette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+}  // namespace pc

@@ -176,8 +176,9 @@ function startAudio() {
   const node = ctx.createScriptProcessor(1024, 0, 1);
   node.onaudioprocess = (e) => {
     const data = e.outputBuffer.getChannelData(0);
+    // Muted, the samples are taken all the same, so that the tones do not pile up.
     const p = page.running ? Module._korva_audio(data.length, ctx.sampleRate) : 0;
-    if (p) {
+    if (p && !$('mute').checked) {
       const samples = HEAPF32.subarray(p >> 2, (p >> 2) + data.length);
       data.set(samples);
       for (const v of samples) page.audioPeak = Math.max(page.audioPeak, Math.abs(v));
@@ -190,13 +191,12 @@ function startAudio() {
   page.audio = { ctx, node };
   page.audioRate = ctx.sampleRate;
   ctx.resume().then(() => { $('sound-notice').hidden = true; });
-  ctx.onstatechange = () => { $('sound-notice').hidden = ctx.state === 'running' || $('mute').checked; };
+  ctx.onstatechange = () => { $('sound-notice').hidden = ctx.state === 'running'; };
 }
 
 $('mute').addEventListener('change', () => {
-  if (!page.audio) return startAudio();
-  if ($('mute').checked) page.audio.ctx.suspend();
-  else page.audio.ctx.resume();
+  if (!page.audio) startAudio();
+  $('stage').focus();
 });
 
 // ---- storage ---------------------------------------------------------------

@@ -293,6 +293,45 @@ try {
     assert.ok(count(c, 'ffffff') > 3000, 'the picture is drawn: ' + JSON.stringify(c.counts));
   });
 
+  await check('the screen at 4:3 by the window\'s scale rules, and in full screen', async () => {
+    const look = () => page.evaluate(() => {
+      const c = document.getElementById('screen'), st = document.getElementById('stage');
+      const dpr = window.devicePixelRatio || 1;
+      return { bw: c.width, bh: c.height, w: parseFloat(c.style.width) * dpr, h: parseFloat(c.style.height) * dpr,
+               render: c.style.imageRendering, stageW: st.clientWidth * dpr, stageH: st.clientHeight * dpr,
+               full: document.fullscreenElement === st };
+    });
+    const shapes = [];
+    for (const mode of ['sharp', 'nearest', 'integer']) {
+      await page.selectOption('#scale', mode);
+      const l = await look();
+      assert.ok(Math.abs(l.w / l.h - 4 / 3) < 0.01, `${mode}: 4:3, not ${l.w} x ${l.h}`);
+      assert.ok(l.w <= l.stageW + 1 && l.h <= l.stageH + 1, `${mode}: inside the page's screen`);
+      if (mode === 'sharp') {
+        // Whole multiples of 640 x 350 without smoothing, smoothed only the rest of the way.
+        assert.ok(l.bw % 640 === 0 && l.bh % 350 === 0 && l.bw <= l.w && l.bh <= l.h, JSON.stringify(l));
+        assert.equal(l.render, 'auto');
+      } else {
+        assert.deepEqual([l.bw, l.bh, l.render], [640, 350, 'pixelated']);
+      }
+      if (mode === 'integer') assert.equal(Math.round(l.h) % 350, 0, `whole rows: ${l.h}`);
+      shapes.push(`${mode} ${Math.round(l.w)}x${Math.round(l.h)}`);
+    }
+    await page.selectOption('#scale', 'sharp');
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement === document.getElementById('stage'));
+    await page.waitForFunction(() => {
+      const c = document.getElementById('screen');
+      return parseFloat(c.style.height) >= window.innerHeight - 1 || parseFloat(c.style.width) >= window.innerWidth - 1;
+    });
+    const full = await look();
+    assert.ok(full.full && Math.abs(full.w / full.h - 4 / 3) < 0.01, JSON.stringify(full));
+    shapes.push(`full screen ${Math.round(full.w)}x${Math.round(full.h)}`);
+    await page.evaluate(() => document.exitFullscreen());
+    await page.waitForFunction(() => !document.fullscreenElement);
+    return shapes.join(', ');
+  });
+
   await check('the speaker sounds through Web Audio once a key was pressed', async () => {
     assert.equal(await page.locator('#sound-notice').isHidden(), true, 'the notice is gone');
     const peak = await page.evaluate(() => window.korva.audioPeak);

@@ -41,6 +41,7 @@ var Module = {
     if (waiting) page.waits++;
   },
   onRuntimeInitialized: () => { start().catch((e) => fail(e)); },
+  onAbort: (what) => fail(what),
 };
 
 function fail(e) {
@@ -334,7 +335,7 @@ async function start() {
   const select = $('pack');
   for (const p of packs()) select.add(new Option(p.name, p.id));
   if (isDir(OWN) && holdsContent(OWN)) select.add(new Option('your own content', OWN_PACK));
-  if (params.has('pack')) select.value = params.get('pack');
+  if ([...select.options].some((o) => o.value === params.get('pack'))) select.value = params.get('pack');
   if (params.has('adapter')) {
     const a = { vga: '3', ega: '2', cga: '1', hercules: '4' }[params.get('adapter')];
     if (a) $('adapter').value = a;

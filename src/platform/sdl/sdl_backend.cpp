@@ -19,6 +19,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keymap.h"
 #include "platform/sdl/sdl_window_state.h"
+#include "platform/sdl/controllers.h"
 
 namespace pc {
 
@@ -51,7 +52,7 @@ constexpr int kSpinPolls = 5000;
 
 class SdlBackend : public Backend {
  public:
-  explicit SdlBackend(const ViewOptions& opts) : opts_(opts) {}
+  explicit SdlBackend(const ViewOptions& opts) : opts_(opts), controllers_(opts.buzzers) {}
   ~SdlBackend() override;
   bool Open(std::string* error);
 
@@ -63,6 +64,7 @@ class SdlBackend : public Backend {
   void Tone(uint16_t hz) override { speaker_.SetTone(hz, bell_.ToneStart(MonotonicNs())); }
   void Bell() override;
   void FatalEnd() override;
+  void BuzzTaken(int player) override { controllers_.Acknowledge(player); }
 
  private:
   struct HeldKey {
@@ -76,6 +78,7 @@ class SdlBackend : public Backend {
   void Handle(const SDL_Event& e);
   void HandleKeyDown(const SDL_KeyboardEvent& k);
   void HandleText(const char* text);
+  void HandleController(const SDL_Event& e);
   void Deliver(const std::vector<DosKey>& keys);
   void CheckEnd();
   uint64_t NextDue(uint64_t now) const;
@@ -87,6 +90,8 @@ class SdlBackend : public Backend {
   SDL_Texture* SharpTexture(const Placement& p);
 
   ViewOptions opts_;
+  Controllers controllers_;
+  bool waiting_ = false;  // inside a ReadKey that has no key yet
   uint64_t start_ns_ = MonotonicNs();
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -118,6 +123,7 @@ class SdlBackend : public Backend {
 
 SdlBackend::~SdlBackend() {
   speaker_.Close();
+  controllers_.CloseAll();
   if (window_) {
     windowed_.fullscreen = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SaveWindowState(windowed_);  // a window that cannot be remembered still played
@@ -135,10 +141,14 @@ bool SdlBackend::Open(std::string* error) {
   // in the middle of whatever the game is doing.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SetRendererHints();
+  // The players' buzzers must work while someone has clicked the desktop.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *error = SDL_GetError();
     return false;
   }
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    std::fprintf(stderr, "korvalint: no game controllers (%s)\n", SDL_GetError());
   struct sigaction sa {};
   sa.sa_handler = OnInterrupt;
   sigemptyset(&sa.sa_mask);
@@ -269,8 +279,37 @@ void SdlBackend::HandleText(const char* text) {
   text_belongs_to_held_ = false;
 }
 
+// A player's key may still wait in the buffer: the other buzzers are held off.
+bool BuzzKeyUnread() {
+  const Machine& m = M();
+  for (int i = m.key_head; i != m.key_tail; i = (i + 1) % kKeyBufferSlots) {
+    char c = UpCase(static_cast<char>(m.keys[i] & 0xFF));
+    if (std::find(std::begin(kBuzzerKeys), std::end(kBuzzerKeys), c) != std::end(kBuzzerKeys))
+      return true;
+  }
+  return false;
+}
+
+void SdlBackend::HandleController(const SDL_Event& e) {
+  std::vector<DosKey> keys;
+  bool pressed = controllers_.Handle(e, ButtonContext{waiting_, BuzzKeyUnread()}, &keys);
+  if (fatal_wait_) {
+    fatal_key_ = fatal_key_ || pressed;
+    return;
+  }
+  Deliver(keys);
+}
+
 void SdlBackend::Handle(const SDL_Event& e) {
   switch (e.type) {
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+    case SDL_JOYBUTTONDOWN:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERAXISMOTION:
+      HandleController(e);
+      break;
     case SDL_QUIT: quit_ = true; break;
     case SDL_KEYDOWN:
       if (g_observer && !e.key.repeat) g_observer->KeyEvent(MonotonicNs());
@@ -339,6 +378,7 @@ void SdlBackend::SleepUntil(uint64_t t_ns) {
 
 void SdlBackend::Wait(uint32_t ms) {
   idle_polls_ = 0;
+  controllers_.GamePauses(BuzzKeyUnread());
   uint64_t deadline = MonotonicNs() + ms * kMs;
   for (;;) {
     Pump();
@@ -350,6 +390,11 @@ void SdlBackend::Wait(uint32_t ms) {
 }
 
 void SdlBackend::PollInput(bool blocking) {
+  // Which controller buttons become keys depends on whether the game waits.
+  struct Waiting {
+    bool& flag;
+    ~Waiting() { flag = false; }
+  } waiting{waiting_ = blocking};
   Pump();
   CheckEnd();
   if (!blocking) {

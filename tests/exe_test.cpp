@@ -103,6 +103,10 @@ TEST(ExeTest, BadOptionsAndScriptsAreRefusedClearly) {
   } cases[] = {{"--adapter mda", "--adapter"},
                {"--seed x", "--seed"},
                {"--frobnicate", "unknown option"},
+               {"--buzzer 4=0:1", "player is 1, 2 or 3"},
+               {"--buzzer 1=pad:1", "JOY is a joystick number or GUID"},
+               {"--buzzer 2=0:256", "BUTTON is a button number"},
+               {"--buzzer 2=0", "P=JOY:BUTTON"},
                {"--pack nosuch", "no bundled pack nosuch (the packs: general, family)"},
                {"--pack ../general", "no bundled pack"},
                {"--pack family --data /tmp", "exclude each other"},
@@ -129,6 +133,18 @@ TEST(ExeTest, BadOptionsAndScriptsAreRefusedClearly) {
   for (const char* says : {"Exit codes", "--scale MODE", "--max-time", "Y, N, +", "keypad",
                            "Escape", "F12", "Alt+Enter", "--pack NAME", "family"})
     EXPECT_NE(help.out.find(says), std::string::npos) << says;
+  EXPECT_NE(help.out.find("--buzzer P=JOY:BUTTON"), std::string::npos);
+}
+
+TEST(ExeTest, BuzzersListsTheConnectedControllersAndEnds) {
+  // No device on a test machine; a mapping for an absent joystick says so.
+  auto r = RunExe("--buzzers --buzzer 2=00000000000000000000000000000abc:3");
+  if (r.code == 1 && r.err.find("built without a window") != std::string::npos)
+    GTEST_SKIP() << "no window, no controllers";
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("--buzzer 2=00000000000000000000000000000abc:3: that joystick is not connected"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST(ExeTest, PackChoosesABundledPack) {

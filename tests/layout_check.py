@@ -23,9 +23,9 @@ RANKS = {
 }
 GAME = {"shared", "ui", "quiz", "picture", "scores", "app"}
 # What the game may include of the PC: its operations, its strings and files,
-# and the events it reports.
+# the events it reports, and its word to the players' buzzers.
 PC_FOR_GAME = {"platform/pc/pc.h", "platform/pc/pstring.h", "platform/pc/dosfile.h",
-               "platform/pc/trace.h"}
+               "platform/pc/trace.h", "platform/pc/buzzer.h"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 

@@ -1,14 +1,25 @@
 // SPDX-License-Identifier: MIT
+#include <cstdio>
+
 #include "app/main_sequence.h"
 #include "launcher/runner.h"
 #ifdef KORVALINT_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/controllers.h"
 #endif
 
 int main(int argc, char** argv) {
   pc::Options opts;
   int code = pc::ParseOptions(argc, argv, &opts);
   if (code >= 0) return code;
+  if (opts.list_buzzers) {
+#ifdef KORVALINT_HAVE_SDL
+    return pc::ListBuzzers(opts);
+#else
+    std::fprintf(stderr, "korvalint: built without a window, so without controllers\n");
+    return 1;
+#endif
+  }
   pc::WindowFactory window;
 #ifdef KORVALINT_HAVE_SDL
   window = pc::MakeSdlBackend;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +89,38 @@ std::string ExeDir() {
 }
 }  // namespace
 
+bool ParseBuzzerMapping(const std::string& text, BuzzerMapping* out, std::string* error) {
+  BuzzerMapping m;
+  auto eq = text.find('='), colon = text.rfind(':');
+  uint32_t n = 0;
+  if (eq == std::string::npos || colon == std::string::npos || colon < eq) {
+    *error = "--buzzer wants P=JOY:BUTTON, e.g. 2=0:5";
+    return false;
+  }
+  std::string player = text.substr(0, eq), joy = text.substr(eq + 1, colon - eq - 1),
+              button = text.substr(colon + 1);
+  if (!ParseNumber(player.c_str(), &n) || n < 1 || n > 3) {
+    *error = "--buzzer: the player is 1, 2 or 3";
+    return false;
+  }
+  m.player = static_cast<int>(n);
+  if (joy.size() == 32 && joy.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
+    for (char c : joy) m.guid += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  } else if (ParseNumber(joy.c_str(), &n) && n < 1000) {
+    m.joystick = static_cast<int>(n);
+  } else {
+    *error = "--buzzer: JOY is a joystick number or GUID as --buzzers shows it";
+    return false;
+  }
+  if (!ParseNumber(button.c_str(), &n) || n > 255) {
+    *error = "--buzzer: BUTTON is a button number from 0 to 255";
+    return false;
+  }
+  m.button = static_cast<int>(n);
+  *out = m;
+  return true;
+}
+
 std::string UsageText() {
   return
       "Usage: korvalint [options]\n"
@@ -110,6 +143,9 @@ std::string UsageText() {
       "  --integer-scale     the same as --scale integer\n"
       "  --fullscreen        start in full screen (Alt+Enter toggles)\n"
       "  --mute              no sound\n"
+      "  --buzzer P=JOY:BUTTON  that joystick button is player P's buzzer (repeatable;\n"
+      "                      JOY and BUTTON as --buzzers shows them)\n"
+      "  --buzzers           list the connected controllers and their players, then exit\n"
       "  --seed N            start the random numbers from N instead of the clock\n"
       "  --headless          no window and no sound; a virtual clock runs the game\n"
       "  --keys FILE         headless: keystroke script (see the README)\n"
@@ -126,6 +162,17 @@ std::string UsageText() {
       "  Escape              stop the game (it asks whether to end)\n"
       "  F12                 window: save a PNG of the screen in the current directory\n"
       "  Alt+Enter           window: full screen on or off\n"
+      "\n"
+      "Controllers (in the window): game controllers, joysticks and party buzzer sets\n"
+      "are the players' buzzers, numbered in the order they are connected (a party\n"
+      "set gives one player per handset); one that comes back keeps its player.\n"
+      "  buzz (types Y, N, +)  X, Y, shoulder buttons, triggers; a handset's red\n"
+      "                        button; any button of another joystick\n"
+      "  yes J / no N          A / B; a handset's green / orange\n"
+      "  Escape                Back; a handset's blue\n"
+      "A buzzer never answers: while the game waits for a key it is just a key (Tab).\n"
+      "Yes and no count only while the game waits for a key. The first buzz holds\n"
+      "the others off until the game has read it. Names are typed on the keyboard.\n"
       "\n"
       "High scores: a content directory named by --data, or the current directory,\n"
       "keeps its table in its own KORVLINT.HSC, shared by all who play there. The\n"
@@ -172,6 +219,17 @@ int ParseOptions(int argc, char** argv, Options* o) {
         return kExitUsage;
     } else if (a == "--fullscreen") {
       o->fullscreen = true;
+    } else if (a == "--buzzers") {
+      o->list_buzzers = true;
+    } else if (a == "--buzzer") {
+      if (!(v = need(i))) return kExitUsage;
+      BuzzerMapping m;
+      std::string why;
+      if (!ParseBuzzerMapping(v, &m, &why)) {
+        std::fprintf(stderr, "korvalint: %s\n", why.c_str());
+        return kExitUsage;
+      }
+      o->buzzers.push_back(m);
     } else if (a == "--seed") {
       if (!(v = need(i))) return kExitUsage;
       if (!ParseNumber(v, &o->seed)) {

@@ -6,10 +6,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/pc/host.h"
 
 namespace pc {
+
+// Parses --buzzer P=JOY:BUTTON; false with the reason in *error.
+bool ParseBuzzerMapping(const std::string& text, BuzzerMapping* out, std::string* error);
 
 struct Options : ViewOptions {
   bool headless = false;
@@ -18,6 +22,7 @@ struct Options : ViewOptions {
   uint32_t seed = 0;
   std::string data_dir, pack, keys_file, trace_file, screenshot_file, scores_file;
   Adapter adapter = Adapter::VGA;
+  bool list_buzzers = false;  // --buzzers: list the controllers and end
   uint32_t max_time_s = 24 * 60 * 60;  // headless: virtual seconds before the run is stopped
 };
 

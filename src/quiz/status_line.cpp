@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "quiz/status_line.h"
 
+#include "platform/pc/buzzer.h"
 #include "platform/pc/pc.h"
 #include "shared/globals.h"
 #include "shared/helpers.h"
@@ -28,4 +29,5 @@ void ShowStatusLine(bool typing, const Str& text) {
     }
     if (LastKey == kEscape) break;
   }
+  if (BuzzingPlayer != -1) AcknowledgeBuzz(BuzzingPlayer);
 }

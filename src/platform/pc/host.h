@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/pc/pstring.h"
 
@@ -52,6 +53,8 @@ class Backend {
   // A line of a fatal message (UTF-8, with its line end), for whoever reads
   // beside the screen: standard output unless the backend keeps it elsewhere.
   virtual void Message(const std::string& line);
+  // The game took player's buzz (1..3) for the answer on offer (buzzer.h).
+  virtual void BuzzTaken(int player) { (void)player; }
 };
 
 // A fresh machine with the given adapter, driven by `backend` (not owned);
@@ -72,11 +75,19 @@ enum class MonoTint { White, Amber, Green };
 // nearest (plain nearest-pixel sampling) or integer (a whole-number vertical
 // scale, the width to 4:3).
 enum class ScaleMode { Sharp, Nearest, Integer };
+// --buzzer P=JOY:BUTTON: that button of that joystick is player P's buzzer.
+struct BuzzerMapping {
+  int player = 0;     // 1..3
+  int joystick = -1;  // the joystick's number as --buzzers lists it, or -1 with a GUID
+  std::string guid;   // 32 hex digits, lower case, when given instead of a number
+  int button = 0;
+};
 struct ViewOptions {
   MonoTint mono = MonoTint::White;
   bool mute = false;
   ScaleMode scale = ScaleMode::Sharp;
   bool fullscreen = false;
+  std::vector<BuzzerMapping> buzzers;  // and how the players' buzzers are held
 };
 
 // ---- files ------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/pc/buzzer.h"
 #include "platform/pc/trace.h"
 
 namespace pc {
@@ -205,6 +206,8 @@ uint16_t Random(uint16_t n) {
   m.rand_seed = m.rand_seed * 134775813u + 1u;
   return static_cast<uint16_t>((static_cast<uint64_t>(m.rand_seed) * n) >> 32);
 }
+
+void AcknowledgeBuzz(int16_t player) { B().BuzzTaken(player); }
 
 char UpCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 

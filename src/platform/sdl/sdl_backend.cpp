@@ -19,39 +19,9 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keymap.h"
 #include "platform/sdl/sdl_window_state.h"
+#include "platform/sdl/controllers.h"
 
 namespace pc {
-
-namespace {
-// The 4:3 width of a picture h pixels high, rounded.
-int FourThirdsWidth(int h) { return static_cast<int>((static_cast<long>(h) * 8 + 3) / 6); }
-}  // namespace
-
-Placement PlaceScreen(int src_w, int src_h, int out_w, int out_h, ScaleMode mode) {
-  Placement p;
-  if (src_w <= 0 || src_h <= 0 || out_w <= 0 || out_h <= 0) return p;
-  int rows = mode == ScaleMode::Integer ? out_h / src_h : 0;
-  while (rows > 0 && FourThirdsWidth(rows * src_h) > out_w) --rows;
-  if (rows > 0) {
-    p.h = rows * src_h;
-    p.w = FourThirdsWidth(p.h);
-  } else if (static_cast<long>(out_w) * 3 > static_cast<long>(out_h) * 4) {
-    // Too small a drawable for one whole row each: fitted like the others.
-    p.h = out_h;
-    p.w = std::min(out_w, FourThirdsWidth(out_h));
-  } else {
-    p.w = out_w;
-    p.h = std::min(out_h, static_cast<int>((static_cast<long>(out_w) * 6 + 4) / 8));
-  }
-  p.x = (out_w - p.w) / 2;
-  p.y = (out_h - p.h) / 2;
-  return p;
-}
-
-Size SharpPrescale(int src_w, int src_h, const Placement& placed) {
-  if (src_w <= 0 || src_h <= 0 || placed.w <= 0 || placed.h <= 0) return {};
-  return {src_w * std::max(1, placed.w / src_w), src_h * std::max(1, placed.h / src_h)};
-}
 
 void SetRendererHints() {
   // Scaling a 640 x 350 picture is light work for the CPU, while setting up
@@ -82,7 +52,7 @@ constexpr int kSpinPolls = 5000;
 
 class SdlBackend : public Backend {
  public:
-  explicit SdlBackend(const ViewOptions& opts) : opts_(opts) {}
+  explicit SdlBackend(const ViewOptions& opts) : opts_(opts), controllers_(opts.buzzers) {}
   ~SdlBackend() override;
   bool Open(std::string* error);
 
@@ -91,9 +61,10 @@ class SdlBackend : public Backend {
   void PollInput(bool blocking) override;
   void ScreenChanged() override { screen_dirty_ = true; }
   // A tone the program starts waits for the bells still ringing.
-  void Tone(uint16_t hz) override { speaker_.SetTone(hz, std::max(MonotonicNs(), bell_end_ns_)); }
+  void Tone(uint16_t hz) override { speaker_.SetTone(hz, bell_.ToneStart(MonotonicNs())); }
   void Bell() override;
   void FatalEnd() override;
+  void BuzzTaken(int player) override { controllers_.Acknowledge(player); }
 
  private:
   struct HeldKey {
@@ -107,6 +78,7 @@ class SdlBackend : public Backend {
   void Handle(const SDL_Event& e);
   void HandleKeyDown(const SDL_KeyboardEvent& k);
   void HandleText(const char* text);
+  void HandleController(const SDL_Event& e);
   void Deliver(const std::vector<DosKey>& keys);
   void CheckEnd();
   uint64_t NextDue(uint64_t now) const;
@@ -118,6 +90,8 @@ class SdlBackend : public Backend {
   SDL_Texture* SharpTexture(const Placement& p);
 
   ViewOptions opts_;
+  Controllers controllers_;
+  bool waiting_ = false;  // inside a ReadKey that has no key yet
   uint64_t start_ns_ = MonotonicNs();
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -136,7 +110,7 @@ class SdlBackend : public Backend {
   bool quit_ = false;
   int idle_polls_ = 0;
   uint64_t title_restore_ns_ = 0;
-  uint64_t bell_end_ns_ = 0;  // when the bells written so far have rung
+  BellSchedule bell_;
   WindowState windowed_;       // the window's place outside full screen, kept for the next run
 
   HeldKey held_;
@@ -149,6 +123,7 @@ class SdlBackend : public Backend {
 
 SdlBackend::~SdlBackend() {
   speaker_.Close();
+  controllers_.CloseAll();
   if (window_) {
     windowed_.fullscreen = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SaveWindowState(windowed_);  // a window that cannot be remembered still played
@@ -166,10 +141,14 @@ bool SdlBackend::Open(std::string* error) {
   // in the middle of whatever the game is doing.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SetRendererHints();
+  // The players' buzzers must work while someone has clicked the desktop.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *error = SDL_GetError();
     return false;
   }
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    std::fprintf(stderr, "korvalint: no game controllers (%s)\n", SDL_GetError());
   struct sigaction sa {};
   sa.sa_handler = OnInterrupt;
   sigemptyset(&sa.sa_mask);
@@ -300,8 +279,37 @@ void SdlBackend::HandleText(const char* text) {
   text_belongs_to_held_ = false;
 }
 
+// A player's key may still wait in the buffer: the other buzzers are held off.
+bool BuzzKeyUnread() {
+  const Machine& m = M();
+  for (int i = m.key_head; i != m.key_tail; i = (i + 1) % kKeyBufferSlots) {
+    char c = UpCase(static_cast<char>(m.keys[i] & 0xFF));
+    if (std::find(std::begin(kBuzzerKeys), std::end(kBuzzerKeys), c) != std::end(kBuzzerKeys))
+      return true;
+  }
+  return false;
+}
+
+void SdlBackend::HandleController(const SDL_Event& e) {
+  std::vector<DosKey> keys;
+  bool pressed = controllers_.Handle(e, ButtonContext{waiting_, BuzzKeyUnread()}, &keys);
+  if (fatal_wait_) {
+    fatal_key_ = fatal_key_ || pressed;
+    return;
+  }
+  Deliver(keys);
+}
+
 void SdlBackend::Handle(const SDL_Event& e) {
   switch (e.type) {
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+    case SDL_JOYBUTTONDOWN:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERAXISMOTION:
+      HandleController(e);
+      break;
     case SDL_QUIT: quit_ = true; break;
     case SDL_KEYDOWN:
       if (g_observer && !e.key.repeat) g_observer->KeyEvent(MonotonicNs());
@@ -370,6 +378,7 @@ void SdlBackend::SleepUntil(uint64_t t_ns) {
 
 void SdlBackend::Wait(uint32_t ms) {
   idle_polls_ = 0;
+  controllers_.GamePauses(BuzzKeyUnread());
   uint64_t deadline = MonotonicNs() + ms * kMs;
   for (;;) {
     Pump();
@@ -381,6 +390,11 @@ void SdlBackend::Wait(uint32_t ms) {
 }
 
 void SdlBackend::PollInput(bool blocking) {
+  // Which controller buttons become keys depends on whether the game waits.
+  struct Waiting {
+    bool& flag;
+    ~Waiting() { flag = false; }
+  } waiting{waiting_ = blocking};
   Pump();
   CheckEnd();
   if (!blocking) {
@@ -405,24 +419,14 @@ void SdlBackend::PollInput(bool blocking) {
   }
 }
 
-// The XT BIOS's teletype beep: timer divisor 533h (896 Hz), held for two of
-// its delay counts of about a quarter of a second each. Bells in a row ring
-// one after the other.
-void SdlBackend::Bell() {
-  constexpr uint16_t kBellHz = 896;
-  constexpr uint64_t kBellNs = 500 * kMs;
-  uint64_t start = std::max(MonotonicNs(), bell_end_ns_);
-  speaker_.SetTone(kBellHz, start);
-  bell_end_ns_ = start + kBellNs;
-  speaker_.SetTone(0, bell_end_ns_);
-}
+void SdlBackend::Bell() { bell_.Ring(speaker_, MonotonicNs()); }
 
 void SdlBackend::FatalEnd() {
   if (quit_ || g_interrupted) return;
   fatal_wait_ = true;
   fatal_key_ = false;
   held_ = HeldKey{};
-  speaker_.SetTone(0, std::max(MonotonicNs(), bell_end_ns_));
+  speaker_.SetTone(0, bell_.ToneStart(MonotonicNs()));
   // The message was written to the text screen; a player must see it even
   // when the game ended in graphics mode.
   pc::M().mode = pc::ScreenMode::Text;

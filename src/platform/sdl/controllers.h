@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+// Game controllers, joysticks and party buzzer sets as the players' buzzers.
+// A press becomes the DOS key a player would have typed (Y, N, +), so the
+// game's own buzzer rules decide everything; what this adds is who holds
+// which button, and when a button must not become a key at all.
+#pragma once
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/pc/host.h"
+#include "platform/sdl/sdl_keymap.h"
+
+namespace pc {
+
+// The players' keys, as the game reads them (players 1..3).
+inline constexpr char kBuzzerKeys[3] = {'Y', 'N', '+'};
+inline constexpr DosKey kKeyYes{'J', 0}, kKeyNo{'N', 0}, kKeyEscape{27, 0x01}, kKeyAny{9, 0x0F};
+
+// A party buzzer set: one joystick of four handsets with five buttons each,
+// the big red one first, then yellow, green, orange, blue.
+inline constexpr int kHandsets = 4, kHandsetButtons = 5;
+
+// What the program does when a button goes down, as far as the buttons care.
+struct ButtonContext {
+  bool waiting = false;      // it waits for a key with an empty buffer
+  bool buzz_unread = false;  // a player's key is still unread in the type-ahead buffer
+};
+
+class Controllers {
+ public:
+  explicit Controllers(std::vector<BuzzerMapping> mappings);
+  ~Controllers();
+  Controllers(const Controllers&) = delete;
+  Controllers& operator=(const Controllers&) = delete;
+
+  // A joystick or game controller event; the keys it means are added to
+  // *keys. True when a button of a device went down (any button, any device).
+  bool Handle(const SDL_Event& e, const ButtonContext& ctx, std::vector<DosKey>* keys);
+  // The game took player's buzz: the devices that buzzed for him since the
+  // last time rumble, and the buzzers are free again.
+  void Acknowledge(int player);
+  // The game pauses (a Delay). Once it has read the buzz that holds the
+  // others off, they are free again.
+  void GamePauses(bool buzz_unread) {
+    if (!buzz_unread) held_off_ = false;
+  }
+  // What is connected and what its buttons do, for --buzzers.
+  std::string Describe() const;
+  // Closes every device (before SDL_Quit).
+  void CloseAll();
+
+ private:
+  enum class Kind { Controller, PartySet, Joystick };
+  struct Device {
+    SDL_JoystickID id = -1;
+    int number = 0;  // the device index when it came
+    SDL_Joystick* joy = nullptr;
+    SDL_GameController* pad = nullptr;
+    Kind kind = Kind::Joystick;
+    std::string name, guid, serial, path;
+    bool mapped = false;          // named by a --buzzer mapping: only mapped buttons buzz
+    std::vector<int> seats;       // player of each seat, 0 for none
+    std::array<bool, 4> buzzed{};  // buzzed for player p since the last acknowledgement
+    std::array<bool, 2> trigger_down{};
+    std::vector<int> raw_of_button;  // a game controller's button -> its joystick button, or -1
+  };
+  struct Departed {
+    std::string guid, serial, path;
+    std::vector<int> seats;
+  };
+
+  void Add(int device_index);
+  void Remove(SDL_JoystickID id);
+  Device* Find(SDL_JoystickID id);
+  int MappedPlayer(const Device& d, int button) const;
+  bool Names(const BuzzerMapping& m, const Device& d) const;
+  int FreePlayer(const std::vector<int>& also_taken);
+  void BindButtons(Device& d);
+  void Seat(Device& d);
+  void ShowPlayer(Device& d);
+  void Buzz(Device& d, int player, const ButtonContext& ctx, std::vector<DosKey>* keys);
+  void ControllerButton(Device& d, int button, const ButtonContext& ctx, std::vector<DosKey>* keys);
+  void JoystickButton(Device& d, int button, const ButtonContext& ctx, std::vector<DosKey>* keys);
+
+  std::vector<BuzzerMapping> mappings_;
+  std::vector<Device> devices_;
+  std::vector<Departed> departed_;  // oldest first
+  bool held_off_ = false;           // a buzz went into the buffer: the others wait
+};
+
+// --buzzers: prints what is connected and how it is mapped; the exit code.
+int ListBuzzers(const ViewOptions& opts);
+
+}  // namespace pc

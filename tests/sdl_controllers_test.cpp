@@ -1,0 +1,463 @@
+// Controllers as the players' buzzers, on the real window backend (dummy video
+// driver) with SDL's virtual joysticks standing in for the devices.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shared/globals.h"
+#include "app/main_sequence.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/machine.h"
+#include "launcher/runner.h"
+#include "platform/sdl/controllers.h"
+#include "platform/sdl/sdl_backend.h"
+#include "quiz/status_line.h"
+#include "support.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One virtual device. Planned presses are made from SDL's update of the
+// device, on the thread that pumps the events, so they come in the order planned.
+class Virtual {
+ public:
+  enum Kind { Pad, PartySet, Stick };
+  Virtual(Kind kind, const std::string& name) : name_(name) {
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    if (kind == Pad) {
+      desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+      desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+      desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+      desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+      desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+    } else {
+      desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+      desc.nbuttons = kind == PartySet ? 20 : 4;
+      desc.naxes = kind == PartySet ? 0 : 2;
+    }
+    desc.name = name_.c_str();
+    desc.userdata = this;
+    desc.Update = [](void* self) { static_cast<Virtual*>(self)->Update(); };
+    desc.Rumble = [](void* self, Uint16 low, Uint16 high) {
+      if (low || high) ++static_cast<Virtual*>(self)->rumbles;
+      return 0;
+    };
+    desc.SetLED = [](void* self, Uint8 r, Uint8 g, Uint8 b) {
+      static_cast<Virtual*>(self)->led = r << 16 | g << 8 | b;
+      return 0;
+    };
+    desc.SetPlayerIndex = [](void* self, int index) { static_cast<Virtual*>(self)->player_index = index; };
+    int index = SDL_JoystickAttachVirtualEx(&desc);
+    EXPECT_GE(index, 0) << SDL_GetError();
+    joy_ = SDL_JoystickOpen(index);
+    EXPECT_NE(joy_, nullptr) << SDL_GetError();
+    id = SDL_JoystickInstanceID(joy_);
+    if (kind == Pad) Trigger(false);
+  }
+  ~Virtual() { Unplug(); }
+
+  void Set(int button, bool down) { SDL_JoystickSetVirtualButton(joy_, button, down ? 1 : 0); }
+  void Trigger(bool down) {
+    SDL_JoystickSetVirtualAxis(joy_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT,
+                               down ? SDL_JOYSTICK_AXIS_MAX : SDL_JOYSTICK_AXIS_MIN);
+  }
+  // Called at every update of the device, before the planned presses.
+  std::function<void()> on_update;
+  // Presses button at the first update at which `when` holds.
+  void Plan(int button, std::function<bool()> when) { plans_.push_back({button, std::move(when)}); }
+  void Unplug() {
+    if (!joy_) return;
+    SDL_JoystickClose(joy_);
+    joy_ = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+  }
+
+  SDL_JoystickID id = -1;
+  int rumbles = 0, led = -1, player_index = -2;
+  Clock::time_point pressed_at{};  // when a planned press was made
+
+ private:
+  struct Planned {
+    int button;
+    std::function<bool()> when;
+  };
+  void Update() {
+    if (on_update) on_update();
+    for (auto it = plans_.begin(); it != plans_.end();) {
+      if (it->when()) {
+        Set(it->button, true);
+        pressed_at = Clock::now();
+        it = plans_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  std::string name_;
+  SDL_Joystick* joy_ = nullptr;
+  std::vector<Planned> plans_;
+};
+
+class Buzzers : public ::testing::Test {
+ protected:
+  void Start(const std::vector<std::string>& mappings = {}) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    pc::Options opts;
+    opts.mute = true;
+    for (const std::string& m : mappings) {
+      pc::BuzzerMapping b;
+      std::string error;
+      ASSERT_TRUE(pc::ParseBuzzerMapping(m, &b, &error)) << error;
+      opts.buzzers.push_back(b);
+    }
+    std::string error;
+    backend_ = pc::MakeSdlBackend(opts, &error);
+    ASSERT_TRUE(backend_) << error;
+    pc::ResetMachine(pc::Adapter::VGA, backend_.get());
+  }
+  void TearDown() override {
+    devices_.clear();
+    pc::ResetMachine(pc::Adapter::VGA, nullptr);
+    backend_.reset();
+    unsetenv("SDL_VIDEODRIVER");
+  }
+  Virtual& Plug(Virtual::Kind kind, const std::string& name) {
+    devices_.push_back(std::make_unique<Virtual>(kind, name));
+    Look();
+    return *devices_.back();
+  }
+  // The program looks at the keyboard a few times without reading, as during an offer.
+  static void Look() {
+    for (int i = 0; i < 3; ++i) KeyPressed();
+  }
+  // Looks, then reads what was typed.
+  static std::string Typed() {
+    Look();
+    std::string s;
+    while (KeyPressed()) s += ReadKey();
+    return s;
+  }
+  // A press and its release while the game is busy (not waiting for a key);
+  // then the game reads it and goes on.
+  static std::string Click(Virtual& v, int button) {
+    v.Set(button, true);
+    Look();
+    v.Set(button, false);
+    std::string s = Typed();
+    Delay(1);
+    return s;
+  }
+  // A press while the game waits for a key.
+  static char PressWhileWaiting(Virtual& v, int button) {
+    v.Plan(button, [] { return true; });
+    char c = ReadKey();
+    v.Set(button, false);
+    Look();
+    return c;
+  }
+  static std::string ReleaseAndFlush(const std::vector<Virtual*>& all) {
+    for (Virtual* v : all)
+      for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) v->Set(b, false);
+    Delay(50);
+    std::string s;
+    while (KeyPressed()) s += ReadKey();
+    return s;
+  }
+
+  std::unique_ptr<pc::Backend> backend_;
+  std::list<std::unique_ptr<Virtual>> devices_;
+};
+
+constexpr int kX = SDL_CONTROLLER_BUTTON_X;
+
+TEST_F(Buzzers, ControllersConnectedInTurnArePlayersOneTwoThree) {
+  Start();
+  Virtual& a = Plug(Virtual::Pad, "pad one");
+  Virtual& b = Plug(Virtual::Pad, "pad two");
+  Virtual& c = Plug(Virtual::Pad, "pad three");
+  Virtual& d = Plug(Virtual::Pad, "pad four");
+  EXPECT_EQ(Click(b, kX), "N");  // controller 2 is player 2
+  EXPECT_EQ(Click(a, kX), "Y");
+  EXPECT_EQ(Click(c, kX), "+");
+  EXPECT_EQ(Click(d, kX), "") << "a fourth controller has no player";
+  // SDL's player index counts from 0; each player's light has its own colour.
+  EXPECT_EQ(a.player_index, 0);
+  EXPECT_EQ(b.player_index, 1);
+  EXPECT_EQ(c.player_index, 2);
+  EXPECT_EQ(d.player_index, -1);
+  EXPECT_NE(a.led, b.led);
+  EXPECT_NE(b.led, c.led);
+  EXPECT_GT(a.led, 0);
+}
+
+struct ButtonCase {
+  const char* what;
+  int button;
+  const char* busy;  // typed while the game is busy (an offer)
+  char waiting;      // typed while it waits for a key; 0 for nothing
+};
+
+TEST_F(Buzzers, GameControllerButtons) {
+  const ButtonCase cases[] = {
+      {"X buzzes", SDL_CONTROLLER_BUTTON_X, "Y", '\t'},
+      {"Y buzzes", SDL_CONTROLLER_BUTTON_Y, "Y", '\t'},
+      {"a shoulder buzzes", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "Y", '\t'},
+      {"A is yes, only when asked", SDL_CONTROLLER_BUTTON_A, "", 'J'},
+      {"B is no, only when asked", SDL_CONTROLLER_BUTTON_B, "", 'N'},
+      {"Back is Escape", SDL_CONTROLLER_BUTTON_BACK, "\x1b", '\x1b'},
+      {"Start is a key", SDL_CONTROLLER_BUTTON_START, "", '\t'},
+  };
+  Start();
+  Virtual& pad = Plug(Virtual::Pad, "pad");
+  for (const ButtonCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Click(pad, c.button), c.busy);
+    EXPECT_EQ(PressWhileWaiting(pad, c.button), c.waiting);
+    EXPECT_EQ(Typed(), "");
+  }
+  pad.Trigger(true);
+  EXPECT_EQ(Typed(), "Y") << "a trigger pulled buzzes";
+  pad.Trigger(false);
+  EXPECT_EQ(Typed(), "");
+}
+
+TEST_F(Buzzers, PartySetGivesOneHandsetToEachPlayer) {
+  Start();
+  Virtual& set = Plug(Virtual::PartySet, "Buzz");
+  EXPECT_EQ(Click(set, 0), "Y");
+  EXPECT_EQ(Click(set, 5), "N");
+  EXPECT_EQ(Click(set, 10), "+");
+  EXPECT_EQ(Click(set, 15), "") << "the fourth handset has no player";
+  EXPECT_EQ(Click(set, 12), "") << "green answers only when asked";
+  EXPECT_EQ(PressWhileWaiting(set, 12), 'J');
+  EXPECT_EQ(PressWhileWaiting(set, 8), 'N') << "orange is no";
+  EXPECT_EQ(PressWhileWaiting(set, 5), '\t') << "the red button never answers";
+  EXPECT_EQ(Click(set, 4), "\x1b") << "blue is Escape";
+}
+
+TEST_F(Buzzers, MappingWins) {
+  // Player 3 on the first handset's red button of the set at joystick 0;
+  // player 2 on button 3 of the plain joystick at number 1.
+  Start({"3=0:0", "2=1:3"});
+  Virtual& set = Plug(Virtual::PartySet, "Buzz");
+  Virtual& stick = Plug(Virtual::Stick, "arcade box");
+  Virtual& pad = Plug(Virtual::Pad, "pad");
+  EXPECT_EQ(Click(set, 0), "+");
+  EXPECT_EQ(Click(set, 5), "") << "a mapped device buzzes only with its mapped buttons";
+  EXPECT_EQ(Click(stick, 3), "N");
+  EXPECT_EQ(Click(stick, 0), "");
+  EXPECT_EQ(Click(pad, kX), "Y") << "the players of mappings are not given to others";
+}
+
+TEST_F(Buzzers, AControllerPulledOutAndInAgainKeepsItsPlayer) {
+  Start();
+  auto a = std::make_unique<Virtual>(Virtual::Pad, "pad one");
+  Virtual& b = Plug(Virtual::Pad, "pad two");
+  Look();
+  a->Unplug();
+  Look();
+  Virtual& c = Plug(Virtual::Pad, "pad three");
+  EXPECT_EQ(Click(c, kX), "+") << "player 1 is kept for the one who left";
+  a = std::make_unique<Virtual>(Virtual::Pad, "pad one");
+  Look();
+  EXPECT_EQ(Click(*a, kX), "Y");
+  EXPECT_EQ(Click(b, kX), "N");
+}
+
+TEST_F(Buzzers, AHeldButtonGivesOneKey) {
+  Start();
+  Virtual& pad = Plug(Virtual::Pad, "pad");
+  pad.Set(kX, true);
+  auto until = Clock::now() + std::chrono::milliseconds(800);  // past any typematic delay
+  std::string typed;
+  while (Clock::now() < until) {
+    typed += Typed();
+    Delay(20);
+  }
+  pad.Set(kX, false);
+  typed += Typed();
+  EXPECT_EQ(typed, "Y");
+}
+
+TEST_F(Buzzers, TheFirstPressHoldsTheOthersOff) {
+  Start();
+  Virtual& a = Plug(Virtual::Pad, "pad one");
+  Virtual& b = Plug(Virtual::Pad, "pad two");
+  a.Set(kX, true);
+  Look();
+  b.Set(kX, true);
+  Look();
+  EXPECT_EQ(Typed(), "Y") << "both pressed before the game looked: the first counts";
+  b.Set(kX, false);
+  Look();
+  b.Set(kX, true);
+  EXPECT_EQ(Typed(), "") << "read, but the game has not gone on yet";
+  b.Set(kX, false);
+  Delay(1);  // the game goes on
+  EXPECT_EQ(Click(b, kX), "N");
+}
+
+TEST_F(Buzzers, ListsWhatIsConnected) {
+  Start({"2=5:1"});
+  Plug(Virtual::Pad, "pad one");
+  Plug(Virtual::PartySet, "Buzz");
+  // The backend's own view is what --buzzers prints; a second one sees the same devices.
+  pc::Controllers list({});
+  std::vector<pc::DosKey> keys;
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+    SDL_Event e{};
+    e.type = SDL_JOYDEVICEADDED;
+    e.jdevice.which = i;
+    list.Handle(e, {}, &keys);
+  }
+  std::string text = list.Describe();
+  EXPECT_NE(text.find("joystick 0: pad one (game controller"), std::string::npos) << text;
+  EXPECT_NE(text.find("player 1: X, Y"), std::string::npos) << text;
+  EXPECT_NE(text.find("joystick 1: Buzz (party buzzer set, 20 buttons"), std::string::npos) << text;
+  EXPECT_NE(text.find("handset 4 (buttons 15 to 19): no player"), std::string::npos) << text;
+  list.CloseAll();
+}
+
+// The race in real time, through the game's own offer: player 1 presses,
+// player 2 presses 50 ms after him; player 1 takes the answer and his
+// controller rumbles. The second press is made only once the first has
+// been, so a slow machine can delay both but never swap them.
+TEST_F(Buzzers, RaceFiftyMillisecondsApartGoesToTheFirst) {
+  Start();
+  Virtual& a = Plug(Virtual::Pad, "pad one");
+  Virtual& b = Plug(Virtual::Pad, "pad two");
+  RegisterGraphicsDrivers();
+  RegisterBGIfont(TriplexFontProc);
+  StartGraphics();
+  PlayerCount = 2;
+  LastKey = 0;
+  for (int offset_ms : {130, 270, 410, 560, 700}) {
+    SCOPED_TRACE(offset_ms);
+    a.rumbles = b.rumbles = 0;
+    auto start = Clock::now();
+    a.Plan(kX, [=] { return Clock::now() >= start + std::chrono::milliseconds(offset_ms); });
+    b.Plan(kX, [&] {
+      return a.pressed_at >= start && Clock::now() >= a.pressed_at + std::chrono::milliseconds(50);
+    });
+    ShowStatusLine(true, "DIE RICHTIGE ANTWORT"_cp);
+    EXPECT_EQ(BuzzingPlayer, 1);
+    EXPECT_EQ(a.rumbles, 1);
+    EXPECT_EQ(b.rumbles, 0);
+    Delay(100);  // the second press is made by now
+    ReleaseAndFlush({&a, &b});
+  }
+}
+
+// Three people with controllers play a whole game in real time; the keyboard
+// only types the number of players, the names, the level and the guess.
+TEST_F(Buzzers, AWholeGameWithControllersInTheirHands) {
+  test::TempDir dir;
+  test::WriteMinimalContent(dir);
+  pc::SetContentDir(dir.path());
+  Start();
+  Virtual& anna = Plug(Virtual::Pad, "pad one");
+  Virtual& bert = Plug(Virtual::Pad, "pad two");
+  Virtual& cleo = Plug(Virtual::Pad, "pad three");
+  test::TraceLog trace;
+
+  // The players watch the screen: what was shown last, and how long ago.
+  std::size_t seen = 0;
+  auto last_change = Clock::now(), last_act = Clock::now(), start = Clock::now();
+  std::string status, headline, page, typed_by_keyboard;
+  bool typing = false;
+  Virtual* holding = nullptr;
+  int holding_button = 0;
+  auto press = [&](Virtual& v, int button) {
+    v.Set(button, true);
+    holding = &v;
+    holding_button = button;
+    last_act = Clock::now();
+  };
+  auto type = [&](const std::string& keys) {
+    for (char c : keys) pc::PushKey(static_cast<uint8_t>(c));
+    typed_by_keyboard += keys;
+    last_act = Clock::now();
+  };
+  anna.on_update = [&] {
+    auto now = Clock::now();
+    if (now > start + std::chrono::seconds(90)) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);  // a player gives up: the run ends with 130
+      return;
+    }
+    const auto& ev = trace.events();
+    bool fresh = ev.size() != seen;
+    for (; seen < ev.size(); ++seen) {
+      const auto& e = ev[seen];
+      std::string s = e.value("s", "");
+      if (e["ev"] == "status") status = s, typing = e["typing"];
+      if (e["ev"] == "headline") headline = s;
+      if (e["ev"] == "line") page += s + "\n";
+      if (e["ev"] == "clrscr" || e["ev"] == "initgraph") page.clear();
+      last_change = now;
+    }
+    if (holding && now > last_act + std::chrono::milliseconds(40)) {
+      holding->Set(holding_button, false);
+      holding = nullptr;
+    }
+    if (holding) return;
+    if (fresh && typing && ((headline.find("Frankreich") != std::string::npos &&
+                             status.find("Paris") != std::string::npos) ||
+                            (headline.find("Italien") != std::string::npos &&
+                             status.find("Rom") != std::string::npos))) {
+      press(bert, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+      return;
+    }
+    if (fresh && !typing) {
+      if (status == "1. _") return type("ANNA\r");
+      if (status == "2. _") return type("BERT\r");
+      if (status == "3. _") return type("CLEO\r");
+      if (status == "ein(e) _") return type("hund\r");
+    }
+    // Everything else waits for a key: answer it once the screen is still.
+    if (now < last_change + std::chrono::milliseconds(300) ||
+        now < last_act + std::chrono::milliseconds(300))
+      return;
+    if (status == "Wieviele Personen? (1-3)" && headline.empty()) return type("3");
+    if (headline == "Welchen Schwierigkeitsgrad? (1-5)") return type("1");
+    if (headline == "Noch ein Spielchen? (Ja/Nein)") return press(cleo, SDL_CONTROLLER_BUTTON_B);
+    if (page.find("(Ja/Nein)") != std::string::npos) return press(anna, SDL_CONTROLLER_BUTTON_A);
+    press(anna, SDL_CONTROLLER_BUTTON_START);  // a page, a table, the points
+  };
+
+  int code = -1;
+  try {
+    MainSequence();
+  } catch (const pc::HaltSignal& h) {
+    code = h.code;
+  }
+  anna.on_update = nullptr;
+  pc::SetContentDir(".");
+  std::string last;
+  for (std::size_t i = trace.events().size() > 30 ? trace.events().size() - 30 : 0;
+       i < trace.events().size(); ++i)
+    last += trace.events()[i].dump() + "\n";
+  EXPECT_EQ(code, 0) << "the last events:\n" << last;
+  EXPECT_EQ(PlayerCount, 3);
+  EXPECT_EQ(PlayerScore[1], 0);
+  EXPECT_GT(PlayerScore[2], 2) << "two points for the answer, some for the picture";
+  EXPECT_EQ(PlayerScore[3], 0);
+  EXPECT_EQ(typed_by_keyboard, "3ANNA\rBERT\rCLEO\r1hund\r");
+  EXPECT_EQ(bert.rumbles, 1);
+  auto took = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+  RecordProperty("seconds", std::to_string(took));
+}
+
+}  // namespace

@@ -10,6 +10,11 @@ BUILD_PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-d
   nlohmann-json3-dev hershey-fonts-data console-setup-linux libgtest-dev libbenchmark-dev"
 TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick sox python3-pil libtiff-tools librsvg2-bin clang
   libclang-rt-14-dev"
+# The browser edition (./web.sh) and its test in headless Chromium. A node
+# that brings its own npm needs no Debian npm.
+WEB_PACKAGES="cmake ninja-build emscripten hershey-fonts-data console-setup-linux nlohmann-json3-dev"
+WEB_TEST_PACKAGES="chromium $(command -v npm >/dev/null || echo npm)"
+WEB_BUILD="${KORVALINT_WEB_BUILD_DIR:-$ROOT/build-web}"
 # scripts/make-deb.sh: dpkg-shlibdeps and the build flags, `file` for CPack, Pillow for the icon.
 PACKAGE_PACKAGES="dpkg-dev file python3-pil"
 

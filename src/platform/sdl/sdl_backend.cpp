@@ -23,37 +23,6 @@
 
 namespace pc {
 
-namespace {
-// The 4:3 width of a picture h pixels high, rounded.
-int FourThirdsWidth(int h) { return static_cast<int>((static_cast<long>(h) * 8 + 3) / 6); }
-}  // namespace
-
-Placement PlaceScreen(int src_w, int src_h, int out_w, int out_h, ScaleMode mode) {
-  Placement p;
-  if (src_w <= 0 || src_h <= 0 || out_w <= 0 || out_h <= 0) return p;
-  int rows = mode == ScaleMode::Integer ? out_h / src_h : 0;
-  while (rows > 0 && FourThirdsWidth(rows * src_h) > out_w) --rows;
-  if (rows > 0) {
-    p.h = rows * src_h;
-    p.w = FourThirdsWidth(p.h);
-  } else if (static_cast<long>(out_w) * 3 > static_cast<long>(out_h) * 4) {
-    // Too small a drawable for one whole row each: fitted like the others.
-    p.h = out_h;
-    p.w = std::min(out_w, FourThirdsWidth(out_h));
-  } else {
-    p.w = out_w;
-    p.h = std::min(out_h, static_cast<int>((static_cast<long>(out_w) * 6 + 4) / 8));
-  }
-  p.x = (out_w - p.w) / 2;
-  p.y = (out_h - p.h) / 2;
-  return p;
-}
-
-Size SharpPrescale(int src_w, int src_h, const Placement& placed) {
-  if (src_w <= 0 || src_h <= 0 || placed.w <= 0 || placed.h <= 0) return {};
-  return {src_w * std::max(1, placed.w / src_w), src_h * std::max(1, placed.h / src_h)};
-}
-
 void SetRendererHints() {
   // Scaling a 640 x 350 picture is light work for the CPU, while setting up
   // OpenGL costs a slow start (about 100 ms without a GPU). The environment's
@@ -92,7 +61,7 @@ class SdlBackend : public Backend {
   void PollInput(bool blocking) override;
   void ScreenChanged() override { screen_dirty_ = true; }
   // A tone the program starts waits for the bells still ringing.
-  void Tone(uint16_t hz) override { speaker_.SetTone(hz, std::max(MonotonicNs(), bell_end_ns_)); }
+  void Tone(uint16_t hz) override { speaker_.SetTone(hz, bell_.ToneStart(MonotonicNs())); }
   void Bell() override;
   void FatalEnd() override;
   void BuzzTaken(int player) override { controllers_.Acknowledge(player); }
@@ -141,7 +110,7 @@ class SdlBackend : public Backend {
   bool quit_ = false;
   int idle_polls_ = 0;
   uint64_t title_restore_ns_ = 0;
-  uint64_t bell_end_ns_ = 0;  // when the bells written so far have rung
+  BellSchedule bell_;
   WindowState windowed_;       // the window's place outside full screen, kept for the next run
 
   HeldKey held_;
@@ -438,24 +407,14 @@ void SdlBackend::PollInput(bool blocking) {
   }
 }
 
-// The XT BIOS's teletype beep: timer divisor 533h (896 Hz), held for two of
-// its delay counts of about a quarter of a second each. Bells in a row ring
-// one after the other.
-void SdlBackend::Bell() {
-  constexpr uint16_t kBellHz = 896;
-  constexpr uint64_t kBellNs = 500 * kMs;
-  uint64_t start = std::max(MonotonicNs(), bell_end_ns_);
-  speaker_.SetTone(kBellHz, start);
-  bell_end_ns_ = start + kBellNs;
-  speaker_.SetTone(0, bell_end_ns_);
-}
+void SdlBackend::Bell() { bell_.Ring(speaker_, MonotonicNs()); }
 
 void SdlBackend::FatalEnd() {
   if (quit_ || g_interrupted) return;
   fatal_wait_ = true;
   fatal_key_ = false;
   held_ = HeldKey{};
-  speaker_.SetTone(0, std::max(MonotonicNs(), bell_end_ns_));
+  speaker_.SetTone(0, bell_.ToneStart(MonotonicNs()));
   // The message was written to the text screen; a player must see it even
   // when the game ended in graphics mode.
   pc::M().mode = pc::ScreenMode::Text;

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Figures of the browser edition: the time of a clean build, the size of what
+# a browser downloads (as served and gzipped), and the time from opening the
+# page to its first frame in headless Chromium (fresh profile each load).
+# Usage: bench/web_bench.sh [LOADS]
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+LOADS=${1:-10}
+OUT=$(mktemp -d)
+trap 'rm -rf "$OUT"' EXIT
+
+T0=$(date +%s%N)
+KORVALINT_WEB_BUILD_DIR="$OUT" "$ROOT/web.sh" >/dev/null
+T1=$(date +%s%N)
+echo "clean build on $(nproc) cores: $(( (T1 - T0) / 1000000 )) ms"
+
+TOTAL=0
+GZ_TOTAL=0
+for f in index.html index.js index.wasm index.data page.js page.css sw.js; do
+  SIZE=$(stat -c %s "$OUT/$f")
+  GZ=$(gzip -9c "$OUT/$f" | wc -c)
+  TOTAL=$((TOTAL + SIZE))
+  GZ_TOTAL=$((GZ_TOTAL + GZ))
+  printf '%-11s %8d bytes, %8d gzipped\n' "$f" "$SIZE" "$GZ"
+done
+printf '%-11s %8d bytes, %8d gzipped\n' total "$TOTAL" "$GZ_TOTAL"
+
+[ -d "$ROOT/tests/web/node_modules/playwright-core" ] ||
+  (cd "$ROOT/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
+node "$ROOT/bench/web_first_frame.mjs" "$OUT" "$LOADS"

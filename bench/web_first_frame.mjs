@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// Opens the built page again and again in headless Chromium, each time with a
+// fresh profile, and reports the time from navigation to the first frame.
+// Usage: node web_first_frame.mjs BUILD_WEB_DIR LOADS
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const { chromium } = await import(path.join(here, '../tests/web/node_modules/playwright-core/index.mjs'));
+const [dir, loadsArg = '10'] = process.argv.slice(2);
+const loads = Number(loadsArg);
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const server = http.createServer((req, res) => {
+  const name = new URL(req.url, 'http://x').pathname;
+  const file = path.join(path.resolve(dir), name === '/' ? 'index.html' : path.basename(name));
+  if (!fs.existsSync(file)) { res.writeHead(404); return res.end(); }
+  res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+  fs.createReadStream(file).pipe(res);
+});
+await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const url = `http://127.0.0.1:${server.address().port}/?nosw`;
+
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+const times = [];
+for (let i = 0; i < loads; i++) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.korva && window.korva.firstFrameMs !== null, null, { timeout: 60000 });
+  times.push(await page.evaluate(() => window.korva.firstFrameMs));
+  await context.close();
+}
+await browser.close();
+server.close();
+times.sort((a, b) => a - b);
+const median = times[Math.floor(times.length / 2)];
+console.log(`navigation to first frame: median ${median.toFixed(0)} ms, best ${times[0].toFixed(0)} ms, ` +
+            `worst ${times[times.length - 1].toFixed(0)} ms over ${loads} loads`);

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+// The entry points of the browser edition. The page starts a game and passes
+// it the keyboard and the sound card's requests (the content checker has its
+// own entry, in tools/check/web_check.cpp).
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/main_sequence.h"
+#include "launcher/runner.h"
+#include "launcher/trace.h"
+#include "platform/pc/host.h"
+#include "platform/pc/placement.h"
+#include "platform/pc/trace.h"
+#include "platform/web/web_backend.h"
+
+namespace {
+constexpr const char* kHighScoreName = "KORVLINT.HSC";
+
+// Trace events go to the page (its tests read them).
+EM_JS(void, korva_js_trace, (const char* line), {
+  if (Module.korvaTrace) Module.korvaTrace(UTF8ToString(line));
+});
+
+pc::MonoTint Tint(int mono) {
+  return mono == 1 ? pc::MonoTint::Amber : mono == 2 ? pc::MonoTint::Green : pc::MonoTint::White;
+}
+}  // namespace
+
+extern "C" {
+
+// Plays the content in `dir` until the program ends and returns its exit
+// code. adapter: 0 none, 1 CGA, 2 EGA, 3 VGA, 4 Hercules; mono: 0 white,
+// 1 amber, 2 green. A non-empty `scores` keeps the high scores there instead
+// of beside the content (bundled content is read-only).
+EMSCRIPTEN_KEEPALIVE int korva_play(int adapter, int mono, const char* dir, const char* scores,
+                                    unsigned seed, int trace) {
+  using namespace pc;
+  SetContentDir(dir);
+  MapDosName(kHighScoreName, scores, true);
+  Adapter a = adapter == 0   ? Adapter::None
+              : adapter == 1 ? Adapter::CGA
+              : adapter == 2 ? Adapter::EGA
+              : adapter == 4 ? Adapter::Hercules
+                             : Adapter::VGA;
+  std::unique_ptr<Backend> backend = MakeWebBackend(Tint(mono));
+  Backend* b = backend.get();
+  ResetMachine(a, b, seed);
+  if (trace) {
+    SetTraceClock([b] { return static_cast<unsigned long long>(b->Now()); });
+    SetTraceEcho([](const std::string& line) { korva_js_trace(line.c_str()); });
+  }
+  int code = 0;
+  try {
+    MainSequence();
+  } catch (const HaltSignal& h) {
+    code = h.code;
+  }
+  TraceEvent("exit", {{"code", code}});
+  SetTraceEcho(nullptr);
+  SetTraceClock(nullptr);
+  ResetMachine(a, nullptr);
+  MapDosName(kHighScoreName, "");
+  return code;
+}
+
+// The bundled packs by name, the default first, one a line.
+EMSCRIPTEN_KEEPALIVE const char* korva_packs() {
+  static std::string names;
+  names.clear();
+  for (const char* p : pc::kBundledPacks) names += std::string(p) + "\n";
+  return names.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void korva_stop() { pc::StopWebGame(); }
+
+EMSCRIPTEN_KEEPALIVE void korva_set_mono(int mono) { pc::SetWebMono(Tint(mono)); }
+
+EMSCRIPTEN_KEEPALIVE int korva_key(const char* key, const char* code, int mods) {
+  return pc::WebKeyDown(key, code, mods) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const float* korva_audio(int n, int sample_rate) {
+  return pc::WebAudioFill(n, sample_rate);
+}
+
+// The window's placement rule for the page. mode: 0 sharp, 1 nearest,
+// 2 integer. Into out: x, y, w, h of the placed picture, then the width and
+// height it is first enlarged to when sharp.
+EMSCRIPTEN_KEEPALIVE void korva_place(int src_w, int src_h, int out_w, int out_h, int mode,
+                                      int* out) {
+  pc::ScaleMode m = mode == 1 ? pc::ScaleMode::Nearest
+                    : mode == 2 ? pc::ScaleMode::Integer
+                                : pc::ScaleMode::Sharp;
+  pc::Placement p = pc::PlaceScreen(src_w, src_h, out_w, out_h, m);
+  pc::Size pre = pc::SharpPrescale(src_w, src_h, p);
+  out[0] = p.x, out[1] = p.y, out[2] = p.w, out[3] = p.h, out[4] = pre.w, out[5] = pre.h;
+}
+
+}  // extern "C"

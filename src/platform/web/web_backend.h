@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// The browser backend: the emulated PC's screen in a canvas of the page, its
+// speaker through Web Audio, and the page's keyboard events as the PC's
+// keyboard. The waits yield to the browser (the build's Asyncify turns them
+// into returns to the event loop), so the page stays alive while the game waits.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "platform/pc/host.h"
+
+namespace pc {
+
+// The Hercules screen in `mono`.
+std::unique_ptr<Backend> MakeWebBackend(MonoTint mono);
+
+// Asks the running game to end at its next wait (exit code 130).
+void StopWebGame();
+
+// The Hercules screen's colour, changed while the game runs.
+void SetWebMono(MonoTint tint);
+
+// From the page's event handlers, between the game's waits.
+// A keydown; true when it meant a key to the PC (the page then keeps it from the browser).
+bool WebKeyDown(const char* key, const char* code, int mods);
+// The next n samples of the speaker at the sound card's rate; null while the
+// game has no speaker.
+const float* WebAudioFill(int n, int sample_rate);
+
+}  // namespace pc

@@ -1,43 +1,73 @@
 // SPDX-License-Identifier: MIT
-// Key to screen in the real window: from the moment the window takes a key
-// press from SDL to the presented frame that shows the letter typed into the
-// status line, as a name is typed. Keys come from outside (xdotool, see
-// sdl_window_bench.sh); prints "ready" once the window waits for them, then
-// the median and the worst over the keys after the first.
-// Usage: korvalint_key_bench N [korvalint options, e.g. --scale nearest]
+// Key to screen in the real window, as the window takes key presses from SDL.
+// Keys come from outside (xdotool, see sdl_window_bench.sh).
+//
+// type N: to the presented frame that shows the letter typed into the status
+//   line, as a name is typed. Prints "ready" once the window waits for the
+//   keys, then the median and the worst over the keys after the first.
+// buzz N: a buzzer key during the offer of a one-question catalogue (the
+//   right answer, so every buzz scores) to the presented frame that shows the
+//   cell it uncovers. Prints "question I" as each question is put, for the
+//   key to come once its answer is typed out; then the figures.
+//
+// Usage: korvalint_key_bench type|buzz N [korvalint options, e.g. --scale nearest]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "shared/globals.h"
+#include "shared/helpers.h"
+#include "app/game.h"
 #include "app/main_sequence.h"
+#include "picture/picture_loader.h"
 #include "platform/pc/machine.h"
 #include "launcher/runner.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_backend.h"
+#include "quiz/question_draw.h"
 #include "quiz/status_line.h"
+#include "../tests/one_question.h"
 
 namespace {
 
+int UncoveredCells() {
+  int n = 0;
+  for (int c = 0; c < GridColumns; ++c)
+    for (int r = 0; r < GridRows; ++r) n += RevealGrid[c][r] ? 1 : 0;
+  return n;
+}
+
+// The game draws and the window presents on one thread, so a frame presented
+// after the game has drawn a change shows it.
 struct KeyToFrame : pc::SdlObserver {
+  bool buzzing = false;  // what a frame must show: a letter drawn, or a cell
   bool key_waiting = false, drawn = false;
-  uint64_t key_ns = 0;
-  std::vector<double> ms;
+  int cells_before = 0;
+  uint64_t key_ns = 0, offer_end_ns = 0;
+  std::vector<double> ms, offer_ms;  // offer_ms: from each buzz to the end of its offer
   void KeyEvent(uint64_t ns) override {
     if (key_waiting) return;  // the frame for the one before is still due
     key_waiting = true;
     drawn = false;
     key_ns = ns;
+    offer_end_ns = 0;
+    if (buzzing) cells_before = UncoveredCells();
   }
   void Presented(uint64_t ns) override {
-    if (!key_waiting || !drawn) return;
+    if (!key_waiting) return;
+    // The grid marks a cell once it is drawn; the frame presented next is the
+    // first with the reveal in it.
+    if (buzzing ? UncoveredCells() <= cells_before : !drawn) return;
     ms.push_back(static_cast<double>(ns - key_ns) / 1e6);
+    if (buzzing) offer_ms.push_back(static_cast<double>(offer_end_ns - key_ns) / 1e6);
     key_waiting = false;
   }
 };
 
 int g_keys = 100;
+bool g_buzz = false;
 KeyToFrame g_observer;
 
 void Typing() {
@@ -58,28 +88,70 @@ void Typing() {
   }
   Delay(100);  // the last frame
 }
+
+// The picture loop's own question and scoring. The first change the game
+// shows after reading a buzz that comes once the answer is typed out is the
+// uncovered cell (the headline and the fanfare come after it, in the same
+// frame or later), and a reveal is one draw, so its frame is the one that
+// counts. Between the key and the game reading it lies the game's own wait:
+// the offer looks at the keyboard once per letter, after its click and pause.
+void Buzzing() {
+  StartOneQuestionGame();
+  GridColumns = GridRows = 7;
+  for (int i = 1; i <= g_keys; ++i) {
+    if (i == 1 || UncoveredCount >= GridColumns * GridRows) {
+      LoadPicture("hun."_cp, Centred);
+      for (int c = 0; c < GridColumns; ++c)
+        for (int r = 0; r < GridRows; ++r) RevealGrid[c][r] = false;
+      UncoveredCount = 0;
+    }
+    std::printf("question %d\n", i);
+    std::fflush(stdout);
+    bool right = AskQuestion();
+    if (g_observer.key_waiting) g_observer.offer_end_ns = pc::MonotonicNs();
+    if (LastKey == kEscape) return;
+    if (right && BuzzingPlayer > 0) ScoreRightAnswer();
+  }
+}
+
+void Report(const char* what, std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  std::printf("%s: median %.1f ms, worst %.1f ms over %zu keys\n", what, ms[ms.size() / 2],
+              ms.back(), ms.size());
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) g_keys = std::max(1, std::atoi(argv[1]));
-  pc::Options opts;
-  if (argc > 1) {
-    argv[1] = argv[0];
-    int code = pc::ParseOptions(argc - 1, argv + 1, &opts);
-    if (code >= 0) return code;
+  if (argc < 3 || (std::strcmp(argv[1], "type") != 0 && std::strcmp(argv[1], "buzz") != 0)) {
+    std::fprintf(stderr, "usage: korvalint_key_bench type|buzz N [options]\n");
+    return 64;
   }
+  g_buzz = std::strcmp(argv[1], "buzz") == 0;
+  g_keys = std::max(1, std::atoi(argv[2]));
+  pc::Options opts;
+  argv[2] = argv[0];
+  int code = pc::ParseOptions(argc - 2, argv + 2, &opts);
+  if (code >= 0) return code;
   opts.mute = true;
+  g_observer.buzzing = g_buzz;
   pc::SetSdlObserver(&g_observer);
-  int code = pc::RunProgram(opts, Typing, pc::MakeSdlBackend);
+  code = pc::RunProgram(opts, g_buzz ? Buzzing : Typing, pc::MakeSdlBackend);
   pc::SetSdlObserver(nullptr);
   std::vector<double> ms = g_observer.ms;
   if (code != 0 || ms.size() < 2) {
     std::fprintf(stderr, "korvalint_key_bench: ended with %d after %zu keys\n", code, ms.size());
     return code ? code : 1;
   }
-  ms.erase(ms.begin());  // the first frame sets up the picture's textures
-  std::sort(ms.begin(), ms.end());
-  std::printf("key to screen: median %.1f ms, worst %.1f ms over %zu keys\n", ms[ms.size() / 2],
-              ms.back(), ms.size());
+  if (!g_buzz) {
+    ms.erase(ms.begin());  // the first frame sets up the picture's textures
+    Report("key to screen", ms);
+    return 0;
+  }
+  Report("buzz to the reveal", ms);
+  Report("of which the game's own wait (the buzz to the end of its offer)", g_observer.offer_ms);
+  // The platform's part, buzz by buzz: the end of the offer to the frame.
+  std::vector<double> rest;
+  for (size_t i = 0; i < ms.size(); ++i) rest.push_back(ms[i] - g_observer.offer_ms[i]);
+  Report("the end of the offer to the frame with the reveal", rest);
   return 0;
 }

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Figures of the window backend under Xvfb: the time from start to the first
 # presented frame, the CPU used while the game waits for a key, and the time
-# from a key press to the frame that shows it.
-# Usage: bench/sdl_window_bench.sh BUILD_DIR [RUNS]
+# from a key press to the frame that shows it: a typed letter, and a buzz
+# that uncovers a cell.
+# Usage: bench/sdl_window_bench.sh BUILD_DIR [RUNS] [BUZZES]
 set -u
 if [ -z "${KORVALINT_IN_XVFB:-}" ]; then
   KORVALINT_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
@@ -11,6 +12,7 @@ fi
 PROBE=$(realpath "$1/tests/sdl_probe")
 KEY_BENCH=$(realpath "$1/bench/korvalint_key_bench")
 RUNS=${2:-20}
+BUZZES=${3:-100}
 cd "$(mktemp -d)" || exit 1
 export XDG_CONFIG_HOME="$PWD/config"  # not the user's remembered window
 
@@ -43,7 +45,7 @@ echo "CPU while waiting for a key: $(echo "scale=3; 100 * ($C1 - $C0) / $TICKS /
 # 100 letters typed into the status line, 50 ms apart, as a name is typed,
 # in the default 1280 x 960 window of a full HD screen, for each scale mode.
 for MODE in sharp nearest integer; do
-  "$KEY_BENCH" 100 --scale $MODE > keys.out 2>keys.err &
+  "$KEY_BENCH" type 100 --scale $MODE > keys.out 2>keys.err &
   P=$!
   for _ in $(seq 300); do grep -q ready keys.out 2>/dev/null && break; sleep 0.1; done
   W=$(xdotool search --pid $P --name "KORVA LINT" | head -1)
@@ -52,3 +54,25 @@ for MODE in sharp nearest integer; do
   wait $P
   echo "--scale $MODE: $(grep "key to screen" keys.out || cat keys.err)"
 done
+
+# Buzzes that score, on the default sharp scaling: each question is put, its
+# answer offered, and player 1 buzzes once the answer is typed out (the
+# question stands alone for 1.5 s, the five letters take at most 0.65 s), at a
+# random moment of the offer's pauses. Each buzz costs a whole question and the
+# fanfare, about 5 s.
+"$KEY_BENCH" buzz "$BUZZES" > buzz.out 2>buzz.err &
+P=$!
+for I in $(seq "$BUZZES"); do
+  for _ in $(seq 300); do
+    [ "$(grep -c question buzz.out 2>/dev/null)" -ge "$I" ] && break
+    kill -0 $P 2>/dev/null || break
+    sleep 0.05
+  done
+  [ "$I" -eq 1 ] && W=$(xdotool search --pid $P --name "KORVA LINT" | head -1) &&
+    { xdotool windowfocus --sync "$W" 2>/dev/null || true; }
+  sleep "2.$(od -An -N2 -tu2 /dev/urandom | awk '{printf "%03d", 250 + $1 % 500}')"
+  xdotool key y
+done
+wait $P
+echo "--scale sharp, buzzes:"
+grep -e "buzz to" -e "game's own" -e "end of the offer" buzz.out || cat buzz.err

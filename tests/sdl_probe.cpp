@@ -25,6 +25,7 @@
 #include "platform/pc/machine.h"
 #include "launcher/runner.h"
 #include "platform/sdl/sdl_backend.h"
+#include "one_question.h"
 
 namespace {
 std::string g_mode;
@@ -69,14 +70,7 @@ void Probe() {
     Bar(0, 0, GetMaxX(), GetMaxY());
     ReadKey();
   } else if (g_mode == "offer") {
-    RegisterGraphicsDrivers();
-    RegisterBGIfont(TriplexFontProc);
-    StartGraphics();
-    QuestionTable[1] = "ALL Wie heisst die Hauptstadt von Frankreich? Paris"_cp;
-    QuestionCount = 1;
-    PlayerCount = 2;
-    PlayerName[1] = "SPIELER 1"_cp;
-    PlayerName[2] = "SPIELER 2"_cp;
+    StartOneQuestionGame();
     bool right = AskQuestion();
     if (BuzzingPlayer > 0 && right)
       ShowStatusLine(false, "2 Punkte, "_cp + PlayerName[BuzzingPlayer] + "!"_cp);

@@ -91,6 +91,8 @@ void FlushDiscarding() {
   while (KeyPressed()) ReadKey();
 }
 
+}  // namespace
+
 void ScoreRightAnswer() {
   CurrentPlayer = BuzzingPlayer;
   if (UncoveredCount < GridColumns * GridRows) {
@@ -110,6 +112,8 @@ void ScoreRightAnswer() {
   Delay(1500);
   PlayerScore[CurrentPlayer] = static_cast<int16_t>(PlayerScore[CurrentPlayer] + 2);
 }
+
+namespace {
 
 void Buzz(uint16_t high, uint16_t low) {
   for (int i = 0; i < 50; ++i) {

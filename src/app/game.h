@@ -5,6 +5,8 @@
 // One whole game: players, names and level, the pictures with their questions,
 // the naming of each picture, the winner and the high-score table.
 void PlayGame();
+// The outcome of a right answer: a cell uncovered, the fanfare, 2 points.
+void ScoreRightAnswer();
 // The naming of the current picture after a right answer.
 void NamePicture();
 // The winning player and his score: the first with the highest score.

@@ -119,6 +119,7 @@ TEST(ExeTest, BadOptionsAndScriptsAreRefusedClearly) {
                {"--headless --keys " + Quote(dir.path() + "/keys.huge"), "larger than 64 MB"},
                {"--headless --data " + Quote(dir.path() + "/keys"), "is not a directory"},
                {"--headless --data /nonexistent/content", "not found"},
+               {"--headless --screenshot /nonexistent/shot.png", "directory /nonexistent/ does not exist"},
                // A robot's reply that is no reply ends the run; stderr shows only its beginning.
                {"--headless --control --data " + Quote(dir.path()) + " <" + Quote(dir.path() + "/bad-reply"),
                 "not a reply: xxxxxxxxxx", 130},

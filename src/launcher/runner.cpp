@@ -59,6 +59,11 @@ bool IsDir(const std::string& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The directory a file of that name goes into.
+std::string ParentDir(const std::string& file) {
+  return file.find('/') == std::string::npos ? "." : file.substr(0, file.rfind('/') + 1);
+}
+
 // The name the game opens its high-score table by.
 constexpr const char* kHighScoreName = "KORVLINT.HSC";
 
@@ -373,7 +378,7 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
   std::string scores = ScoresFile(opts, dir, bundled);
   if (!opts.scores_file.empty()) {
     // The game goes on: it plays as with a table that cannot be saved.
-    std::string parent = scores.find('/') == std::string::npos ? "." : scores.substr(0, scores.rfind('/') + 1);
+    std::string parent = ParentDir(scores);
     if (IsDir(scores))
       std::fprintf(stderr, "korvalint: --scores %s is a directory; high scores will not be saved\n",
                    scores.c_str());
@@ -383,6 +388,13 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
                    scores.c_str(), parent.c_str());
   } else if (bundled && scores.empty()) {
     std::fprintf(stderr, "korvalint: no home directory; high scores are kept in %s\n", dir.c_str());
+  }
+
+  // The picture is taken only at the end: say before the game that it would be lost.
+  if (!opts.screenshot_file.empty() && !IsDir(ParentDir(opts.screenshot_file))) {
+    std::fprintf(stderr, "korvalint: --screenshot %s: directory %s does not exist\n",
+                 opts.screenshot_file.c_str(), ParentDir(opts.screenshot_file).c_str());
+    return kExitUsage;
   }
 
   uint32_t seed = opts.has_seed ? opts.seed

@@ -10,46 +10,69 @@ set -u
 PROBE=$(realpath "$1")
 cd "$WORK" || exit 1
 
-# One race; prints "SCORER GAP_MS" (the player named in the status line after
-# the offer, and the time from the first key read to that line).
+offer_shown() { grep -q '"ev":"status","typing":true' race.json 2>/dev/null; }
+
+# One race; prints "VERDICT SCORER GAP_MS APART_MS" from the game's own trace:
+# the player named in the status line after the offer, the time from the first
+# key read to that line, and from the first key read to the second.
 race() {
   rm -f race.json
-  "$PROBE" offer --mute --seed "$1" --trace race.json >race.out 2>race.err &
-  P=$!
-  W=$(window_of $P) || fail "no window"
-  xdotool windowfocus --sync "$W" 2>/dev/null || true
+  start race.out race.err "$PROBE" offer --mute --seed "$1" --trace race.json ||
+    fail "no window: $(cat race.err)"
+  xdo windowfocus --sync "$W" || true
   # The trace is written as it happens: wait for the first typed answer.
-  for _ in $(seq 300); do
-    grep -q '"ev":"status","typing":true' race.json 2>/dev/null && break
-    sleep 0.05
-  done
-  grep -q '"ev":"status","typing":true' race.json || fail "the live trace never showed an offer"
+  wait_for offer_shown || fail "the live trace never showed an offer"
   kill -0 $P 2>/dev/null || fail "the trace was complete only after the run"
   tail -n 1 race.json | /usr/bin/python3 -c 'import json,sys; json.loads(sys.stdin.read())' ||
     fail "the live trace ends in half a line"
   sleep 0.3
-  xdotool key y sleep 0.08 key n
+  # One xdotool for both keys, so that the second is not held up by starting
+  # a program of its own.
+  xdo key y sleep 0.08 key n || fail "xdotool could not press the keys"
   wait $P; CODE=$?
   [ "$CODE" -eq 0 ] || fail "probe ended with $CODE: $(cat race.err)"
-  /usr/bin/python3 - race.json <<'EOF'
+  /usr/bin/python3 - race.json <<'PY'
 import json, sys
 events = [json.loads(l) for l in open(sys.argv[1])]
-first = next(i for i, e in enumerate(events) if e["ev"] == "key")
+keys = [i for i, e in enumerate(events) if e["ev"] == "key"]
+first = keys[0]
 score = next((e for e in events[first:] if e["ev"] == "status" and not e["typing"]), None)
-if score is None:
-    print("none 0")
-else:
-    who = score["s"].split("SPIELER ")[-1].rstrip("!") if "Punkte" in score["s"] else "none"
-    print(who, score["t"] - events[first]["t"])
-EOF
+who = "none"
+gap = 999
+if score is not None:
+    gap = score["t"] - events[first]["t"]
+    if "Punkte" in score["s"]:
+        who = score["s"].split("SPIELER ")[-1].rstrip("!")
+apart = events[keys[1]]["t"] - events[first]["t"] if len(keys) > 1 else 999
+# Both keys read within a few milliseconds of each other were both waiting
+# when the game looked: it was not looking while they came (a pause of the
+# offer's own, up to 120 ms between two letters, or a busy machine holding
+# the program up), so this run raced nothing. The second key comes 80 ms after
+# the first: read 40 ms or more after it, it came after the first was read.
+print("together" if apart < 40 else "race", who, gap, apart)
+PY
 }
 
-for seed in 1 2 3; do
-  set -- $(race $seed)
-  echo "race $seed: player ${1:-?} scored, offer ended ${2:-?} ms after the first key"
-  [ "${1:-}" = 1 ] || fail "player 1 pressed first, but player ${1:-none} scored"
-  # A loaded machine may pause the program once; the rule must hold in a run
-  # of three nonetheless.
-  [ "${2:-999}" -le 20 ] && { echo "buzzer race: ok"; exit 0; }
+# A run raced nothing when the game was not looking as the keys came. A busy
+# machine may also hold the program up between the first key and the status
+# line, long enough for the second key to come while the offer still runs:
+# the offer then outlasted the 20 ms, and the run proves nothing either way.
+# Such runs are run again, within a limit, on the seeds whose first answer
+# (the one offered when the keys come) is the right one; a game whose offer
+# runs on after a buzz never gets a run that passes.
+END=$(($(date +%s) + 90))
+run=0
+while [ "$(date +%s)" -lt "$END" ] && [ $run -lt 12 ]; do
+  run=$((run + 1))
+  seed=$(((run - 1) % 3 + 1))
+  RESULT=$(race $seed)
+  case "$RESULT" in FAIL:*) echo "$RESULT"; exit 1 ;; esac
+  set -- $RESULT
+  echo "race $run (seed $seed): ${1:-?}, player ${2:-?} scored, offer ended ${3:-?} ms after the first key, the second key read ${4:-?} ms after it"
+  [ "${1:-}" = together ] && continue
+  [ "${3:-999}" -le 20 ] || continue
+  [ "${2:-}" = 1 ] || fail "player 1 pressed first, but player ${2:-none} scored"
+  echo "buzzer race: ok"
+  exit 0
 done
-fail "the offer went on for more than 20 ms after the first key in every run"
+fail "in $run runs, none in which player 1 scored and the offer ended within 20 ms of his key"

@@ -85,6 +85,10 @@ class Virtual {
   SDL_JoystickID id = -1;
   int rumbles = 0, led = -1, player_index = -2;
   Clock::time_point pressed_at{};  // when a planned press was made
+  // The program's own clock, to set a press beside the game's trace; and
+  // what it said when the last planned press was made.
+  std::function<uint64_t()> program_clock;
+  uint64_t pressed_program_ms = 0;
 
  private:
   struct Planned {
@@ -97,6 +101,7 @@ class Virtual {
       if (it->when()) {
         Set(it->button, true);
         pressed_at = Clock::now();
+        if (program_clock) pressed_program_ms = program_clock();
         it = plans_.erase(it);
       } else {
         ++it;
@@ -172,6 +177,21 @@ class Buzzers : public ::testing::Test {
     Delay(50);
     std::string s;
     while (KeyPressed()) s += ReadKey();
+    return s;
+  }
+
+  // The graphics screen of a game of two, ready for the game's offers.
+  static void StartOffers() {
+    RegisterGraphicsDrivers();
+    RegisterBGIfont(TriplexFontProc);
+    StartGraphics();
+    PlayerCount = 2;
+    LastKey = 0;
+  }
+  // The codes the game read, in order, from a trace.
+  static std::string Read(const test::TraceLog& trace) {
+    std::string s;
+    for (const auto& e : trace.Of("key")) s += static_cast<char>(e["code"].get<int>());
     return s;
   }
 
@@ -290,22 +310,35 @@ TEST_F(Buzzers, AHeldButtonGivesOneKey) {
   EXPECT_EQ(typed, "Y");
 }
 
-TEST_F(Buzzers, TheFirstPressHoldsTheOthersOff) {
+// Two presses that both wait before the game reads are both typed, in the
+// order they were made; the offer then reads both and gives the answer to the
+// one read last, as it does with two keys typed on the keyboard.
+TEST_F(Buzzers, PressesWaitingTogetherAreTypedInTurnAndTheLaterCounts) {
   Start();
   Virtual& a = Plug(Virtual::Pad, "pad one");
   Virtual& b = Plug(Virtual::Pad, "pad two");
-  a.Set(kX, true);
-  Look();
-  b.Set(kX, true);
-  Look();
-  EXPECT_EQ(Typed(), "Y") << "both pressed before the game looked: the first counts";
-  b.Set(kX, false);
-  Look();
-  b.Set(kX, true);
-  EXPECT_EQ(Typed(), "") << "read, but the game has not gone on yet";
-  b.Set(kX, false);
-  Delay(1);  // the game goes on
-  EXPECT_EQ(Click(b, kX), "N");
+  StartOffers();
+  struct Case {
+    Virtual* first;
+    Virtual* second;
+    const char* read;
+    int16_t scorer;
+  };
+  for (const Case& c : {Case{&a, &b, "YN", 2}, Case{&b, &a, "NY", 1}}) {
+    SCOPED_TRACE(c.read);
+    a.rumbles = b.rumbles = 0;
+    c.first->Set(kX, true);
+    Look();
+    c.second->Set(kX, true);
+    Look();
+    test::TraceLog trace;
+    ShowStatusLine(true, "DIE RICHTIGE ANTWORT"_cp);
+    EXPECT_EQ(Read(trace), c.read);
+    EXPECT_EQ(BuzzingPlayer, c.scorer);
+    EXPECT_EQ(c.second->rumbles, 1) << "the winner's controller rumbles";
+    EXPECT_EQ(c.first->rumbles, 0);
+    EXPECT_EQ(ReleaseAndFlush({&a, &b}), "");
+  }
 }
 
 TEST_F(Buzzers, ListsWhatIsConnected) {
@@ -330,33 +363,88 @@ TEST_F(Buzzers, ListsWhatIsConnected) {
 }
 
 // The race in real time, through the game's own offer: player 1 presses,
-// player 2 presses 50 ms after him; player 1 takes the answer and his
-// controller rumbles. The second press is made only once the first has
-// been, so a slow machine can delay both but never swap them.
+// player 2 presses 50 ms after him. The second press is made only once the
+// first has been, so a slow machine can delay both but never swap them.
+// What the game's rule promises: once it has read a player's key the offer
+// ends at once (within 20 ms), so a key pressed later does not count; the
+// first scores and his controller rumbles. When the game finds both keys
+// waiting (the first came early in one of the offer's pauses of up to 120 ms,
+// or the machine was busy), it reads both and the later counts, as at the
+// keyboard: such a run raced nothing and is run again.
 TEST_F(Buzzers, RaceFiftyMillisecondsApartGoesToTheFirst) {
   Start();
   Virtual& a = Plug(Virtual::Pad, "pad one");
   Virtual& b = Plug(Virtual::Pad, "pad two");
-  RegisterGraphicsDrivers();
-  RegisterBGIfont(TriplexFontProc);
-  StartGraphics();
-  PlayerCount = 2;
-  LastKey = 0;
-  for (int offset_ms : {130, 270, 410, 560, 700}) {
-    SCOPED_TRACE(offset_ms);
+  b.program_clock = [this] { return backend_->Now(); };
+  StartOffers();
+  test::TraceLog trace(backend_.get());
+  // A loaded machine may stop the program for a while just after it read the
+  // first key; that may happen twice, but not in every run.
+  constexpr int kRaces = 5, kRuns = 40, kSlowEndsAllowed = 2;
+  int races = 0, together = 0, slow = 0;
+  std::string runs;
+  for (int run = 0; run < kRuns && races < kRaces && slow <= kSlowEndsAllowed; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
     a.rumbles = b.rumbles = 0;
+    LastKey = 0;
     auto start = Clock::now();
-    a.Plan(kX, [=] { return Clock::now() >= start + std::chrono::milliseconds(offset_ms); });
+    auto offset = std::chrono::milliseconds(130 + 140 * (run % 5));  // somewhere in the answer
+    a.Plan(kX, [=] { return Clock::now() >= start + offset; });
     b.Plan(kX, [&] {
       return a.pressed_at >= start && Clock::now() >= a.pressed_at + std::chrono::milliseconds(50);
     });
+    trace.Clear();
     ShowStatusLine(true, "DIE RICHTIGE ANTWORT"_cp);
-    EXPECT_EQ(BuzzingPlayer, 1);
-    EXPECT_EQ(a.rumbles, 1);
-    EXPECT_EQ(b.rumbles, 0);
-    Delay(100);  // the second press is made by now
+    int16_t scorer = BuzzingPlayer;
+    ShowStatusLine(false, ""_cp);  // what the game shows next; its time is the offer's end
+    for (int i = 0; i < 500 && b.pressed_at < start; ++i) Delay(10);
+    ASSERT_GE(b.pressed_at, start) << "player 2 never pressed";
+
+    // The game's own account: the player keys it read during the offer, and when.
+    uint64_t first_read = 0, end = 0;
+    std::string read;
+    for (const auto& e : trace.events()) {
+      if (e["ev"] == "status" && !e["typing"].get<bool>()) {
+        end = e["t"].get<uint64_t>();
+        break;
+      }
+      if (e["ev"] != "key") continue;
+      char c = static_cast<char>(e["code"].get<int>());
+      if (c != 'Y' && c != 'N') continue;
+      if (read.empty()) first_read = e["t"].get<uint64_t>();
+      read += c;
+    }
+    ASSERT_FALSE(read.empty()) << "the game read no buzz during the offer";
+    ASSERT_EQ(read[0], 'Y') << "player 1 pressed first";
+    int16_t last = read.back() == 'Y' ? 1 : 2;
+    EXPECT_EQ(scorer, last) << "the key read last counts; read: " << read;
+    EXPECT_EQ(a.rumbles, last == 1 ? 1 : 0);
+    EXPECT_EQ(b.rumbles, last == 2 ? 1 : 0);
+    uint64_t second_came = b.pressed_program_ms;
+    runs += "read " + read + " at " + std::to_string(first_read) + " ms, second pressed at " +
+            std::to_string(second_came) + " ms, offer ended at " + std::to_string(end) + " ms\n";
     ReleaseAndFlush({&a, &b});
+
+    if (second_came <= first_read) {  // both waited when the game looked: no race
+      ++together;
+      continue;
+    }
+    if (end - first_read > 20) {
+      ++slow;
+      continue;
+    }
+    if (read.size() > 1) {  // the second came while the rest of the answer was drawn
+      ++together;
+      continue;
+    }
+    EXPECT_EQ(scorer, 1);
+    ++races;
   }
+  EXPECT_LE(slow, kSlowEndsAllowed) << "the offer went on after the first buzz was read:\n" << runs;
+  EXPECT_EQ(races, kRaces) << runs;
+  RecordProperty("runs_read_together", together);
+  RecordProperty("runs_slow_to_end", slow);
+  RecordProperty("runs", runs);
 }
 
 // Three people with controllers play a whole game in real time; the keyboard

@@ -203,13 +203,11 @@ void Controllers::Buzz(Device& d, int player, const ButtonContext& ctx, std::vec
     keys->push_back(kKeyAny);
     return;
   }
-  // The first press holds the other buzzers off, as a buzzer box does, until
-  // the game has read it and gone on: at one keyboard the key read last
-  // would win, also when both were pressed before the game looked.
-  if (player < 1 || player > 3 || ctx.buzz_unread || held_off_) return;
+  // Otherwise it is the player's key as if typed, whatever is already in the
+  // buffer: the game decides between buzzes, as it does at the keyboard.
+  if (player < 1 || player > 3) return;
   keys->push_back(DosKey{static_cast<uint8_t>(kBuzzerKeys[player - 1]), 0});
   d.buzzed[static_cast<std::size_t>(player)] = true;
-  held_off_ = true;
 }
 
 void Controllers::ControllerButton(Device& d, int b, const ButtonContext& ctx,
@@ -300,7 +298,6 @@ bool Controllers::Handle(const SDL_Event& e, const ButtonContext& ctx, std::vect
 }
 
 void Controllers::Acknowledge(int player) {
-  held_off_ = false;
   if (player < 1 || player > 3) return;
   for (Device& d : devices_) {
     if (d.buzzed[static_cast<std::size_t>(player)]) {

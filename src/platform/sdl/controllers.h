@@ -25,8 +25,7 @@ inline constexpr int kHandsets = 4, kHandsetButtons = 5;
 
 // What the program does when a button goes down, as far as the buttons care.
 struct ButtonContext {
-  bool waiting = false;      // it waits for a key with an empty buffer
-  bool buzz_unread = false;  // a player's key is still unread in the type-ahead buffer
+  bool waiting = false;  // it waits for a key with an empty buffer
 };
 
 class Controllers {
@@ -40,13 +39,8 @@ class Controllers {
   // *keys. True when a button of a device went down (any button, any device).
   bool Handle(const SDL_Event& e, const ButtonContext& ctx, std::vector<DosKey>* keys);
   // The game took player's buzz: the devices that buzzed for him since the
-  // last time rumble, and the buzzers are free again.
+  // last time rumble.
   void Acknowledge(int player);
-  // The game pauses (a Delay). Once it has read the buzz that holds the
-  // others off, they are free again.
-  void GamePauses(bool buzz_unread) {
-    if (!buzz_unread) held_off_ = false;
-  }
   // What is connected and what its buttons do, for --buzzers.
   std::string Describe() const;
   // Closes every device (before SDL_Quit).
@@ -88,7 +82,6 @@ class Controllers {
   std::vector<BuzzerMapping> mappings_;
   std::vector<Device> devices_;
   std::vector<Departed> departed_;  // oldest first
-  bool held_off_ = false;           // a buzz went into the buffer: the others wait
 };
 
 // --buzzers: prints what is connected and how it is mapped; the exit code.

@@ -279,20 +279,9 @@ void SdlBackend::HandleText(const char* text) {
   text_belongs_to_held_ = false;
 }
 
-// A player's key may still wait in the buffer: the other buzzers are held off.
-bool BuzzKeyUnread() {
-  const Machine& m = M();
-  for (int i = m.key_head; i != m.key_tail; i = (i + 1) % kKeyBufferSlots) {
-    char c = UpCase(static_cast<char>(m.keys[i] & 0xFF));
-    if (std::find(std::begin(kBuzzerKeys), std::end(kBuzzerKeys), c) != std::end(kBuzzerKeys))
-      return true;
-  }
-  return false;
-}
-
 void SdlBackend::HandleController(const SDL_Event& e) {
   std::vector<DosKey> keys;
-  bool pressed = controllers_.Handle(e, ButtonContext{waiting_, BuzzKeyUnread()}, &keys);
+  bool pressed = controllers_.Handle(e, ButtonContext{waiting_}, &keys);
   if (fatal_wait_) {
     fatal_key_ = fatal_key_ || pressed;
     return;
@@ -378,7 +367,6 @@ void SdlBackend::SleepUntil(uint64_t t_ns) {
 
 void SdlBackend::Wait(uint32_t ms) {
   idle_polls_ = 0;
-  controllers_.GamePauses(BuzzKeyUnread());
   uint64_t deadline = MonotonicNs() + ms * kMs;
   for (;;) {
     Pump();

@@ -193,7 +193,7 @@ std::string UsageText() {
       "or questions); 2 a picture without an index line, or a missing file; other\n"
       "DOS error numbers for failed file operations (5 access denied, 100 read error,\n"
       "101 write error); 64 bad options or key script; 130 interrupted (window\n"
-      "closed, Ctrl-C, key script or robot ran out, --max-time reached).\n";
+      "closed, Ctrl-C or kill, key script or robot ran out, --max-time reached).\n";
 }
 
 int ParseOptions(int argc, char** argv, Options* o) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 
 #include "support.h"
 
@@ -117,6 +119,7 @@ TEST(ExeTest, BadOptionsAndScriptsAreRefusedClearly) {
                {"--headless --keys " + Quote(dir.path() + "/keys.huge"), "larger than 64 MB"},
                {"--headless --data " + Quote(dir.path() + "/keys"), "is not a directory"},
                {"--headless --data /nonexistent/content", "not found"},
+               {"--headless --screenshot /nonexistent/shot.png", "directory /nonexistent/ does not exist"},
                // A robot's reply that is no reply ends the run; stderr shows only its beginning.
                {"--headless --control --data " + Quote(dir.path()) + " <" + Quote(dir.path() + "/bad-reply"),
                 "not a reply: xxxxxxxxxx", 130},
@@ -134,6 +137,36 @@ TEST(ExeTest, BadOptionsAndScriptsAreRefusedClearly) {
                            "Escape", "F12", "Alt+Enter", "--pack NAME", "family"})
     EXPECT_NE(help.out.find(says), std::string::npos) << says;
   EXPECT_NE(help.out.find("--buzzer P=JOY:BUTTON"), std::string::npos);
+
+  // Every option gets a line of its own whose meaning starts in the column of
+  // the others; an option too long for its column has the meaning below it.
+  constexpr size_t kColumn = 22;
+  auto begin = help.out.find("Options:\n");
+  ASSERT_NE(begin, std::string::npos);
+  std::istringstream block(help.out.substr(begin + 9, help.out.find("\n\n", begin) - begin - 9));
+  std::set<std::string> listed;
+  bool meaning_due = false;
+  for (std::string line; std::getline(block, line);) {
+    ASSERT_GT(line.size(), 2u) << line;
+    if (line.compare(0, 4, "  --") == 0) {
+      EXPECT_FALSE(meaning_due) << "no meaning for the option before: " << line;
+      listed.insert(line.substr(2, line.find_first_of(" ,", 2) - 2));
+      meaning_due = line.find("  ", 2) == std::string::npos;
+      if (!meaning_due) {
+        EXPECT_TRUE(line.compare(kColumn - 2, 2, "  ") == 0 && line[kColumn] != ' ') << line;
+      }
+    } else {
+      EXPECT_EQ(line.find_first_not_of(' '), kColumn) << line;
+      meaning_due = false;
+    }
+    EXPECT_LE(line.size(), 80u) << "wider than a terminal: " << line;
+  }
+  EXPECT_FALSE(meaning_due);
+  for (const char* option : {"--data", "--pack", "--scores", "--adapter", "--mono", "--scale",
+                             "--integer-scale", "--fullscreen", "--mute", "--buzzer", "--buzzers",
+                             "--seed", "--headless", "--keys", "--control", "--max-time", "--trace",
+                             "--screenshot", "--help", "--version"})
+    EXPECT_EQ(listed.count(option), 1u) << option;
 }
 
 TEST(ExeTest, BuzzersListsTheConnectedControllersAndEnds) {

@@ -90,6 +90,11 @@ start /dev/null probe.err "$PROBE" idle --mute || fail "no window for the interr
 kill -INT $P
 wait $P; CODE=$?
 [ "$CODE" -eq 130 ] || fail "Ctrl-C gave $CODE, expected 130"
+# kill ends it the same way
+start /dev/null probe.err "$PROBE" idle --mute || fail "no window for kill: $(cat probe.err)"
+kill -TERM $P
+wait $P; CODE=$?
+[ "$CODE" -eq 130 ] || fail "kill gave $CODE, expected 130"
 
 # 5. every scale mode shows the whole EGA screen at 4:3, in windows of several
 # shapes; integer scaling with a whole number of window rows per screen row

@@ -59,6 +59,11 @@ bool IsDir(const std::string& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The directory a file of that name goes into.
+std::string ParentDir(const std::string& file) {
+  return file.find('/') == std::string::npos ? "." : file.substr(0, file.rfind('/') + 1);
+}
+
 // The name the game opens its high-score table by.
 constexpr const char* kHighScoreName = "KORVLINT.HSC";
 
@@ -134,7 +139,7 @@ std::string UsageText() {
       "                      knowledge) or family (for families with children from 8)\n"
       "  --scores FILE       keep the high scores in FILE (see below)\n"
       "  --adapter KIND      graphics adapter: vga (default, played as EGA 640x350),\n"
-      "                      ega, cga, hercules, or none (no graphics: the game says so)\n"
+      "                      ega, cga, hercules or none (no graphics: the game says so)\n"
       "  --mono TINT         Hercules screen colour: white (default), amber, green\n"
       "  --scale MODE        how the window enlarges the picture, always at 4:3:\n"
       "                      sharp (default: whole-number enlargement, the rest\n"
@@ -143,18 +148,20 @@ std::string UsageText() {
       "  --integer-scale     the same as --scale integer\n"
       "  --fullscreen        start in full screen (Alt+Enter toggles)\n"
       "  --mute              no sound\n"
-      "  --buzzer P=JOY:BUTTON  that joystick button is player P's buzzer (repeatable;\n"
+      "  --buzzer P=JOY:BUTTON\n"
+      "                      that joystick button is player P's buzzer (repeatable;\n"
       "                      JOY and BUTTON as --buzzers shows them)\n"
-      "  --buzzers           list the connected controllers and their players, then exit\n"
+      "  --buzzers           list the connected controllers and their players and exit\n"
       "  --seed N            start the random numbers from N instead of the clock\n"
       "  --headless          no window and no sound; a virtual clock runs the game\n"
       "  --keys FILE         headless: keystroke script (see the README)\n"
       "  --control           headless: a robot player on stdin/stdout (JSON lines)\n"
-      "  --max-time S        headless: stop with 130 after S seconds of virtual time\n"
-      "                      (default 86400, a day)\n"
+      "  --max-time S        headless: stop with exit code 130 after S seconds of\n"
+      "                      virtual time (default 86400, a day)\n"
       "  --trace FILE        write every observable event as a JSON line to FILE\n"
       "  --screenshot FILE   write a PNG of the screen when the program ends\n"
-      "  --help, --version\n"
+      "  --help              this text and exit\n"
+      "  --version           the version and exit\n"
       "\n"
       "Keys:\n"
       "  Y, N, +             the buzzers of players 1, 2 and 3 while an answer is typed\n"
@@ -186,7 +193,7 @@ std::string UsageText() {
       "or questions); 2 a picture without an index line, or a missing file; other\n"
       "DOS error numbers for failed file operations (5 access denied, 100 read error,\n"
       "101 write error); 64 bad options or key script; 130 interrupted (window\n"
-      "closed, Ctrl-C, key script or robot ran out, --max-time reached).\n";
+      "closed, Ctrl-C or kill, key script or robot ran out, --max-time reached).\n";
 }
 
 int ParseOptions(int argc, char** argv, Options* o) {
@@ -372,7 +379,7 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
   std::string scores = ScoresFile(opts, dir, bundled);
   if (!opts.scores_file.empty()) {
     // The game goes on: it plays as with a table that cannot be saved.
-    std::string parent = scores.find('/') == std::string::npos ? "." : scores.substr(0, scores.rfind('/') + 1);
+    std::string parent = ParentDir(scores);
     if (IsDir(scores))
       std::fprintf(stderr, "korvalint: --scores %s is a directory; high scores will not be saved\n",
                    scores.c_str());
@@ -382,6 +389,13 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
                    scores.c_str(), parent.c_str());
   } else if (bundled && scores.empty()) {
     std::fprintf(stderr, "korvalint: no home directory; high scores are kept in %s\n", dir.c_str());
+  }
+
+  // The picture is taken only at the end: say before the game that it would be lost.
+  if (!opts.screenshot_file.empty() && !IsDir(ParentDir(opts.screenshot_file))) {
+    std::fprintf(stderr, "korvalint: --screenshot %s: directory %s does not exist\n",
+                 opts.screenshot_file.c_str(), ParentDir(opts.screenshot_file).c_str());
+    return kExitUsage;
   }
 
   uint32_t seed = opts.has_seed ? opts.seed

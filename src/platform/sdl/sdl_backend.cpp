@@ -37,6 +37,7 @@ namespace {
 std::atomic<bool> g_interrupted{false};
 SdlObserver* g_observer = nullptr;
 void OnInterrupt(int) { g_interrupted = true; }
+constexpr int kEndSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 
 constexpr const char* kTitle = "KORVA LINT";
 constexpr uint64_t kMs = 1000000;
@@ -118,7 +119,8 @@ class SdlBackend : public Backend {
   bool drop_next_text_ = false;
   char swallow_text_ = 0;
   bool fatal_wait_ = false, fatal_key_ = false;
-  struct sigaction old_int_ {};
+  // The handlers found at start, for SIGINT, SIGTERM and SIGHUP.
+  struct sigaction old_signals_[3] {};
 };
 
 SdlBackend::~SdlBackend() {
@@ -133,7 +135,7 @@ SdlBackend::~SdlBackend() {
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
-  sigaction(SIGINT, &old_int_, nullptr);
+  for (int i = 0; i < 3; ++i) sigaction(kEndSignals[i], &old_signals_[i], nullptr);
 }
 
 bool SdlBackend::Open(std::string* error) {
@@ -152,7 +154,9 @@ bool SdlBackend::Open(std::string* error) {
   struct sigaction sa {};
   sa.sa_handler = OnInterrupt;
   sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, &old_int_);
+  // kill and a closed terminal end the run as Ctrl-C does, so the window
+  // still remembers its place and the exit code says it was interrupted.
+  for (int i = 0; i < 3; ++i) sigaction(kEndSignals[i], &sa, &old_signals_[i]);
 
   // A whole multiple of 640 x 480 that leaves room on the desktop.
   int scale = 1;

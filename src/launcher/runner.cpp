@@ -17,7 +17,6 @@
 #include "launcher/trace.h"
 #include "platform/headless/headless.h"
 #include "platform/pc/render.h"
-#include "platform/pc/trace.h"
 
 namespace pc {
 namespace {
@@ -460,13 +459,7 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
 
   // The player's own directory is made by the first save; a file the player named is not.
   if (!scores.empty()) MapDosName(kHighScoreName, scores, opts.scores_file.empty());
-  int code = 0;
-  try {
-    game();
-  } catch (const HaltSignal& h) {
-    code = h.code;
-  }
-  TraceEvent("exit", {{"code", code}});
+  int code = PlayTraced(game);
   if (!opts.screenshot_file.empty() && !SaveScreenshot(opts.screenshot_file, opts.mono))
     std::fprintf(stderr, "korvalint: cannot write %s\n", opts.screenshot_file.c_str());
   SetTraceEcho(nullptr);

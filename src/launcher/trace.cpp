@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/pc/host.h"
 #include "platform/pc/trace.h"
 
 namespace pc {
@@ -28,6 +29,17 @@ void SetTraceEcho(std::function<void(const std::string&)> echo) {
 }
 void SetTraceClock(std::function<unsigned long long()> now) { g_clock = std::move(now); }
 bool TraceActive() { return g_file || g_echo; }
+
+int PlayTraced(const std::function<void()>& game) {
+  int code = 0;
+  try {
+    game();
+  } catch (const HaltSignal& h) {
+    code = h.code;
+  }
+  TraceEvent("exit", {{"code", code}});
+  return code;
+}
 
 namespace {
 void Emit(const char* ev, std::initializer_list<TraceField> fields) {

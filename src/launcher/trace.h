@@ -14,4 +14,6 @@ void SetTraceEcho(std::function<void(const std::string& json_line)> echo);
 bool TraceActive();
 // The time stamp events carry.
 void SetTraceClock(std::function<unsigned long long()> now);
+// Plays a game to its end or its halt and traces how it ended; its exit code.
+int PlayTraced(const std::function<void()>& game);
 }  // namespace pc

@@ -12,7 +12,6 @@
 #include "launcher/trace.h"
 #include "platform/pc/host.h"
 #include "platform/pc/placement.h"
-#include "platform/pc/trace.h"
 #include "platform/web/web_backend.h"
 
 namespace {
@@ -51,13 +50,7 @@ EMSCRIPTEN_KEEPALIVE int korva_play(int adapter, int mono, const char* dir, cons
     SetTraceClock([b] { return static_cast<unsigned long long>(b->Now()); });
     SetTraceEcho([](const std::string& line) { korva_js_trace(line.c_str()); });
   }
-  int code = 0;
-  try {
-    MainSequence();
-  } catch (const HaltSignal& h) {
-    code = h.code;
-  }
-  TraceEvent("exit", {{"code", code}});
+  int code = PlayTraced(MainSequence);
   SetTraceEcho(nullptr);
   SetTraceClock(nullptr);
   ResetMachine(a, nullptr);

@@ -21,6 +21,7 @@
 #include "shared/helpers.h"
 #include "app/game.h"
 #include "app/main_sequence.h"
+#include "picture/cell_reveal.h"
 #include "picture/picture_loader.h"
 #include "platform/pc/machine.h"
 #include "launcher/runner.h"
@@ -101,8 +102,7 @@ void Buzzing() {
   for (int i = 1; i <= g_keys; ++i) {
     if (i == 1 || UncoveredCount >= GridColumns * GridRows) {
       LoadPicture("hun."_cp, Centred);
-      for (int c = 0; c < GridColumns; ++c)
-        for (int r = 0; r < GridRows; ++r) RevealGrid[c][r] = false;
+      CoverAllCells();
       UncoveredCount = 0;
     }
     std::printf("question %d\n", i);

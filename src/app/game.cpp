@@ -196,8 +196,7 @@ void PlayPictures() {
       CurrentPicture = static_cast<int16_t>(Random(static_cast<uint16_t>(PictureCount)) + 1);
     } while (PictureNamed[CurrentPicture]);
     LoadPicture(PictureList[CurrentPicture] + "."_cp, Centred);
-    for (int c = 0; c < GridColumns; ++c)
-      for (int r = 0; r < GridRows; ++r) RevealGrid[c][r] = false;
+    CoverAllCells();
     UncoveredCount = 0;
     for (;;) {
       while (KeyPressed()) LastKey = ReadKey();

@@ -83,9 +83,13 @@ void UncoverRandomCell() {
   RevealGrid[column][row] = true;
 }
 
-void RevealTitlePicture() {
+void CoverAllCells() {
   for (int c = 0; c < GridColumns; ++c)
     for (int r = 0; r < GridRows; ++r) RevealGrid[c][r] = false;
+}
+
+void RevealTitlePicture() {
+  CoverAllCells();
   for (int n = 0; n < GridColumns * GridRows; ++n) {
     UncoverRandomCell();
     Sound(400);

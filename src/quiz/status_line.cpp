@@ -10,6 +10,7 @@
 void ShowStatusLine(bool typing, const Str& text) {
   if (!typing) return ShowStatusText(text);
   DrawStatusBar(true, text);
+  AnnounceWait(KeyWait::Offer);
   for (int i = 1; i <= kTypedChars; ++i) {
     if (i <= text.Length()) {
       OutText(Str::Char(text.At(i)));
@@ -29,5 +30,6 @@ void ShowStatusLine(bool typing, const Str& text) {
     }
     if (LastKey == kEscape) break;
   }
+  AnnounceWait(KeyWait::None);
   if (BuzzingPlayer != -1) AcknowledgeBuzz(BuzzingPlayer);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/screen_layout.h"
 
+#include "platform/pc/buzzer.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/trace.h"
 #include "shared/globals.h"
@@ -81,6 +82,7 @@ void DrawStatusBar(bool typing, const Str& text) {
   MoveTo(Scale16(s.maxY, 5, 100), top);
   SetColor(s.maxColor);
   BuzzingPlayer = -1;
+  AnnounceStatus(text, PlayerCount, PlayerName, PlayerScore);
 }
 
 void ShowStatusText(const Str& text) {

@@ -1,11 +1,26 @@
 // SPDX-License-Identifier: MIT
 // Beyond the PC: a word from the game to buzzers that players hold in their
 // hands. The keyboard it was written for cannot tell a player that his press
-// won; a controller can, and only the game knows who won.
+// won, nor which keys mean something at this moment; a controller, a phone or
+// a touch screen can, and only the game knows.
 #pragma once
 #include <cstdint>
+
+#include "platform/pc/pstring.h"
 
 // The game has taken player's buzz (1..3) for the answer on offer; a buzzer
 // in that player's hand that was pressed for it gives a short rumble. At a
 // keyboard, and headless, nothing happens.
 void AcknowledgeBuzz(int16_t player);
+
+// What the keyboard waits for now. Offer: an answer is being typed out and a
+// player key buzzes; AnyKey: a page or message waits for a key (a prompt such
+// as "(1-3)" on the status line asks for a digit); YesNo: J or N; Line: a name
+// or a guess is typed in the status line, ended by Enter. None: the game
+// reads no key at this moment (a pause, a drawing).
+enum class KeyWait : uint8_t { None, Offer, AnyKey, YesNo, Line };
+void AnnounceWait(KeyWait wait);
+
+// The status line now shows `text`; the players of the game (count 0 before
+// the first game) have these names and points, indexed 1..count.
+void AnnounceStatus(const Str& text, int16_t player_count, const Str names[], const int16_t scores[]);

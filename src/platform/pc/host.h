@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/buzzer.h"
 #include "platform/pc/pstring.h"
 
 namespace pc {
@@ -55,7 +56,23 @@ class Backend {
   virtual void Message(const std::string& line);
   // The game took player's buzz (1..3) for the answer on offer (buzzer.h).
   virtual void BuzzTaken(int player) { (void)player; }
+  // What the keyboard waits for, or the status line, changed (buzzer.h);
+  // CurrentWaitState() has the new state. Called on the game's thread.
+  virtual void WaitChanged() {}
 };
+
+// What the game announced last of its waits and its status line, for buzzers
+// that show a player what to press. Safe to read from any thread; `serial`
+// grows with every change.
+struct WaitState {
+  KeyWait wait = KeyWait::None;
+  Str status;  // code page 437
+  int16_t player_count = 0;
+  Str names[4];  // 1..player_count, code page 437
+  int16_t scores[4] = {};
+  uint32_t serial = 0;
+};
+WaitState CurrentWaitState();
 
 // A fresh machine with the given adapter, driven by `backend` (not owned);
 // Randomize takes `randomize_seed` as the clock's value.

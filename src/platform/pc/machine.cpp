@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "platform/pc/buzzer.h"
@@ -25,6 +26,18 @@ Backend& B() {
   Machine& m = M();
   return m.backend ? *m.backend : null_backend;
 }
+
+// Read by network and page threads while the game runs: guarded, and kept
+// outside the machine so that a reset never races a reader.
+std::mutex wait_state_mutex;
+WaitState wait_state;
+
+void ResetWaitState() {
+  std::lock_guard<std::mutex> lock(wait_state_mutex);
+  uint32_t serial = wait_state.serial;
+  wait_state = WaitState{};
+  wait_state.serial = serial + 1;
+}
 }  // namespace
 
 Machine* g_current_machine = g_machine.get();
@@ -37,6 +50,7 @@ void ResetMachine(Adapter adapter, Backend* backend, uint32_t randomize_seed) {
   g_machine->adapter = adapter;
   g_machine->backend = backend;
   g_machine->randomize_seed = randomize_seed;
+  ResetWaitState();
 }
 
 void Backend::Message(const std::string& line) {
@@ -208,6 +222,36 @@ uint16_t Random(uint16_t n) {
 }
 
 void AcknowledgeBuzz(int16_t player) { B().BuzzTaken(player); }
+
+void AnnounceWait(KeyWait wait) {
+  {
+    std::lock_guard<std::mutex> lock(wait_state_mutex);
+    if (wait_state.wait == wait) return;
+    wait_state.wait = wait;
+    ++wait_state.serial;
+  }
+  B().WaitChanged();
+}
+
+void AnnounceStatus(const Str& text, int16_t player_count, const Str names[], const int16_t scores[]) {
+  {
+    std::lock_guard<std::mutex> lock(wait_state_mutex);
+    WaitState& w = wait_state;
+    w.status = text;
+    w.player_count = player_count < 0 ? 0 : player_count > 3 ? 3 : player_count;
+    for (int i = 1; i <= 3; ++i) {
+      w.names[i] = i <= w.player_count ? names[i] : Str();
+      w.scores[i] = i <= w.player_count ? scores[i] : 0;
+    }
+    ++w.serial;
+  }
+  B().WaitChanged();
+}
+
+WaitState pc::CurrentWaitState() {
+  std::lock_guard<std::mutex> lock(wait_state_mutex);
+  return wait_state;
+}
 
 char UpCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 

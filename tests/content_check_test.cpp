@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <stdexcept>
 
 #include "content_check.h"
 #include "support.h"
@@ -23,6 +24,33 @@ std::string Picture(int width, int height, long rows = -1, int extra = 0) {
   return header + std::string(static_cast<std::size_t>(rows * (width / 8) + extra), '\x55');
 }
 
+// The same with the resolution fields the converter writes: dots per inch across
+// and down, so that (across / down) is the pixel's shape.
+std::string PictureWithResolution(int width, int height, uint32_t across, uint32_t down) {
+  std::string bytes = Picture(width, height);
+  auto put16 = [&](std::size_t at, uint32_t v) {
+    bytes[at] = static_cast<char>(v & 0xFF);
+    bytes[at + 1] = static_cast<char>(v >> 8 & 0xFF);
+  };
+  auto put32 = [&](std::size_t at, uint32_t v) {
+    put16(at, v & 0xFFFF);
+    put16(at + 2, v >> 16);
+  };
+  put32(4, 100);  // the directory, clear of the size fields: XResolution and YResolution
+  put16(100, 2);
+  const uint32_t tags[] = {282, 283}, values[] = {across, down};
+  for (int i = 0; i < 2; ++i) {
+    std::size_t e = 102 + 12 * static_cast<std::size_t>(i), at = 200 + 8 * static_cast<std::size_t>(i);
+    put16(e, tags[i]);
+    put16(e + 2, 5);
+    put32(e + 4, 1);
+    put32(e + 8, static_cast<uint32_t>(at));
+    put32(at, values[i]);
+    put32(at + 4, 1);
+  }
+  return bytes;
+}
+
 std::string Lines(std::initializer_list<std::string> lines) {
   std::string s;
   for (const std::string& l : lines) s += l + "\r\n";
@@ -37,7 +65,8 @@ std::map<std::string, std::string> Base() {
   return {{"015", kQuestions},
           {"016", Lines({"hun Dogge,Koeter"})},
           {"hun", Picture(336, 84)},  // 42 bytes by 84 rows: every grid divides them fairly
-          {"autor", Picture(80, 80)}};
+          {"autor", Picture(80, 80)},
+          {"CREDITS", "hun: drawn for the test\nhhu: drawn\nkbu: drawn\nfis: drawn\n"}};
 }
 
 std::string ManyQuestions(int n) {
@@ -50,13 +79,15 @@ std::string ManyQuestions(int n) {
 // n pictures with names and answers that stand inside no other.
 std::map<std::string, std::string> ManyPictures(int n) {
   std::map<std::string, std::string> files = Base();
-  std::string index;
+  std::string index, credits;
   for (int i = 0; i < n; ++i) {
     std::string tag = {static_cast<char>('a' + i / 26), static_cast<char>('a' + i % 26)};
     index += "p" + tag + " Bild" + tag + "\r\n";
+    credits += "p" + tag + ": drawn for the test\n";
     files["p" + tag] = Picture(336, 84);
   }
   files["016"] = index;
+  files["CREDITS"] = credits;
   return files;
 }
 
@@ -195,6 +226,21 @@ std::vector<Case> Cases() {
       {"title taller than Hercules", With({{"autor", Picture(80, 348)}}),
        {{"autor: error", "on Hercules the picture is taller than the screen"}}},
       {"title missing", With({{"autor", ""}}), {{"autor: error", "title picture not found"}}},
+      // the shape of a pixel, as the file's resolution gives it
+      {"a picture drawn for square pixels", With({{"hun", PictureWithResolution(336, 84, 72, 72)}}),
+       {{"hun: warning", "drawn for square pixels (its resolution is the same across and down): on EGA and "
+                         "VGA it shows 37 % too tall"}}},
+      {"a round picture drawn for EGA's pixels", With({{"hun", PictureWithResolution(336, 84, 72000, 52500)}}),
+       {}},
+      {"a picture drawn for Hercules", With({{"hun", PictureWithResolution(336, 84, 72000, 46400)}}), {}},
+      // where the pictures come from
+      {"a picture its notes do not name",
+       With({{"016", Lines({"hun Dogge", "kaz Mieze"})}, {"kaz", Picture(336, 84)}}),
+       {{"016:2: warning", "picture 'kaz': neither NOTES nor CREDITS names its source"}}},
+      {"no notes beside the index", With({{"CREDITS", ""}}), {{"016: warning", "no NOTES or CREDITS"}}},
+      {"the source named in NOTES", With({{"CREDITS", ""}, {"NOTES", "Bilder\n    HUN (Dogge): drawn\n"}}), {}},
+      {"a name only inside a longer word", With({{"CREDITS", "hund: drawn\n"}}),
+       {{"016:1: warning", "picture 'hun': neither"}}},
   };
 }
 
@@ -209,21 +255,90 @@ std::string Write(const test::TempDir& dir, const std::map<std::string, std::str
   return dir.path();
 }
 
+// The checker's report on path holds exactly the expected findings, in order.
+void ExpectReport(const std::string& path, const check::Options& options, const std::vector<Expected>& expected) {
+  std::vector<std::string> got;
+  for (const check::Diagnostic& d : check::CheckContent(path, options)) got.push_back(Relative(d, path));
+  std::string all;
+  for (const std::string& g : got) all += "\n  " + g;
+  ASSERT_EQ(got.size(), expected.size()) << all;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].rfind(expected[i].where + ": ", 0), 0u) << got[i];
+    EXPECT_NE(got[i].find(expected[i].fragment), std::string::npos) << got[i];
+  }
+}
+
 TEST(ContentCheck, ReportsEachFaultOfItsFile) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
     test::TempDir dir;
     std::string path = Write(dir, c.files);
-    std::vector<std::string> got;
-    for (const check::Diagnostic& d : check::CheckContent(path)) got.push_back(Relative(d, path));
-    std::string all;
-    for (const std::string& g : got) all += "\n  " + g;
-    ASSERT_EQ(got.size(), c.expected.size()) << all;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i].rfind(c.expected[i].where + ": ", 0), 0u) << got[i];
-      EXPECT_NE(got[i].find(c.expected[i].fragment), std::string::npos) << got[i];
-    }
+    ExpectReport(path, check::Options(), c.expected);
   }
+}
+
+// With a German word list: the words that hold an answer and the natural guesses.
+TEST(ContentCheck, WithAWordListFindsWordsAndTriesNaturalGuesses) {
+  const std::string words =
+      "Anzug\nUmzug\nZug\nZüge\nZuges\nGüterzug\nGüter\nAuszug\n"  // ZUG
+      "Boot\nSegel\nSegelboot\nReboot\n"                                  // BOOT
+      "Katze\nKatzen\nKätzchen\nKatzenklappe\nKlappentext\n"            // KATZE
+      "Pferd\nPferde\nKupferdraht\nkupfern\nHund\nHunde\nHundert\nJahrhundert\nSeehund\n";
+  struct {
+    const char* name;
+    std::string index;
+    std::vector<Expected> expected;
+  } cases[] = {
+      {"a short answer inside words that name something else", Lines({"hun Mops", "lok Lokomotive,Zug"}),
+       {{"016:2: warning", "answer 'ZUG' stands in 'ANZUG', 'UMZUG', 'AUSZUG' of the word list, which name "
+                           "something else"}}},
+      {"a compound of the thing itself stays, the others are named", Lines({"hun Mops", "seg Kahn,Boot"}),
+       {{"016:2: warning", "answer 'BOOT' stands in 'REBOOT' of the word list"}}},
+      {"a longer word holding a shorter finding is left out", Lines({"hun Hund,Mops"}),
+       {{"016:1: warning", "'HUND' sits inside 'SEEHUND', the name of another thing"},
+        {"016:1: warning", "answer 'HUND' stands in 'HUNDERT' of the word list"}}},
+      {"a refused natural guess", Lines({"hun Mops", "kat Katze,Kater"}),
+       {{"016:2: warning", "the natural guess 'K\xC3\xA4tzchen' (diminutive) is refused, typed 'K\xC3\xA4TZCHEN', "
+                           "'K\xC3\x84TZCHEN', 'KAETZCHEN'"},
+        {"016:2: warning", "the natural guess 'Kaze' (a child's spelling) is refused, typed 'KAZE'"}}},
+      {"natural guesses that are answers", Lines({"hun Mops", "kat Katze,K\x84tzchen,K\x8ETZCHEN,Kaetzchen,Kaze"}),
+       {}},
+      {"a compound with a joint before the head", Lines({"hun Mops", "pfe Pferd"}),
+       {{"016:2: warning", "'PFERD' sits inside 'NILPFERD'"},
+        {"016:2: warning", "answer 'PFERD' stands in 'KUPFERDRAHT'"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir, list;
+    list.Write("words", words);
+    std::string path = Write(dir, With({{"016", c.index}, {"kat", Picture(336, 84)}, {"lok", Picture(336, 84)},
+                                        {"seg", Picture(336, 84)}, {"pfe", Picture(336, 84)},
+                                        {"CREDITS", "hun\nkat\nlok\nseg\npfe\n"}}));
+    check::Options options;
+    options.word_list = list.path() + "/words";
+    ExpectReport(path, options, c.expected);
+  }
+}
+
+TEST(ContentCheck, ListsWhatTheNaturalGuessesDo) {
+  test::TempDir dir, list;
+  list.Write("words", "Katze\nKatzen\n");
+  std::string path = Write(dir, With({{"016", Lines({"kat Katze,Kaze"})}, {"kat", Picture(336, 84)},
+                                      {"hun", ""}, {"CREDITS", "kat\n"}}));
+  check::Options options;
+  options.word_list = list.path() + "/words";
+  options.list_guesses = true;
+  std::vector<std::string> got;
+  for (const check::Diagnostic& d : check::CheckContent(path, options)) got.push_back(Relative(d, path));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], "016:1: note: natural guesses for 'kat': 'KATZE' names it, 'KATZEN' names it, 'KAZE' names it");
+}
+
+TEST(ContentCheck, AWordListThatCannotBeReadIsAnError) {
+  test::TempDir dir;
+  check::Options options;
+  options.word_list = dir.path() + "/missing";
+  EXPECT_THROW(check::CheckContent(Write(dir, Base()), options), std::runtime_error);
 }
 
 TEST(ContentCheck, AFileTheGameCannotReadIsReportedAndCheckingGoesOn) {
@@ -254,7 +369,7 @@ TEST(ContentCheck, ExitStatusTellsErrorsFromWarnings) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     test::TempDir dir, out;
-    std::string cmd = std::string(KORVALINT_CHECK_EXE) + " " + Write(dir, c.files) + " >" + out.path() + "/out";
+    std::string cmd = std::string(KORVALINT_CHECK_EXE) + " --no-words " + Write(dir, c.files) + " >" + out.path() + "/out";
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), c.status);

@@ -36,79 +36,81 @@ CLIPART_LICENCE = "public domain (Open Clip Art Library dedication)"
 
 # name, answers (first = solution shown), source, mode and options.
 GENERAL_PICTURES = [
-    ("kat", "Katze,Kater,Mieze", "skimage:chelsea.png", PHOTO, {}),
+    ("kat", "Katze,Kater,Mieze,Kätzchen,KÄTZCHEN,Kaetzchen,Kaze", "skimage:chelsea.png", PHOTO, {}),
     ("tas", "Kaffeetasse,Tasse,Kaffee,Espresso,Cappuccino",
      "skimage:coffee.png", PHOTO, {}),
-    ("pfe", "Pferd,Gaul,Hengst,Stute,Pony", "skimage:horse.png", DRAWING, {}),
-    ("hun", "Hund,Köter,KÖTER,Koeter",
+    ("pfe", "Pferd,Hengst,Stute,Pony,Rappe", "skimage:horse.png", DRAWING, {}),
+    ("hun", "Hund,Köter,KÖTER,Koeter,Hündchen,HÜNDCHEN,Huendchen",
      "animals/mammals/dog_06_drawn_with_strai_02.svg", DRAWING, {}),
     ("ele", "Elefant,Dickhäuter,DICKHÄUTER,Dickhaeuter",
      "animals/mammals/contour_elephant.svg", DRAWING, {}),
-    ("flu", "Flugzeug,Flieger,Düsenjet,DÜSENJET,Duesenjet,Jet",
+    ("flu", "Flugzeug,Flieger,Düsenjet,DÜSENJET,Duesenjet,Jumbo",
      "transportation/vehicles/airplane_nicu_buculei_01.svg", DRAWING, {}),
     ("rgs", "Regenschirm,Knirps,Parapluie", "tools/umbrella.svg",
      DRAWING, {}),
-    ("leu", "Leuchtturm,Leuchtfeuer",
+    ("leu", "Leuchtturm,Leuchtfeuer,Leuchttürme,LEUCHTTÜRME,Leuchttuerme,Leuchturm",
      "transportation/vehicles/lighthouse_01.svg", PHOTO, {}),
-    ("git", "Gitarre,Klampfe", "recreation/music/guitar_jarno_vasamaa1.svg",
+    ("git", "Gitarre,Klampfe,Gitare", "recreation/music/guitar_jarno_vasamaa1.svg",
      PHOTO, {"rotate": -90}),
     ("gei", "Geige,Violine,Fiedel", "recreation/music/violin_ganson.svg",
      PHOTO, {}),
-    ("tee", "Teekanne,Kanne,Teepott", "food/beverages/teapot_ganson.svg",
+    ("tee", "Teekanne,Kanne,Teepott,Teekane", "food/beverages/teapot_ganson.svg",
      PHOTO, {}),
-    ("fah", "Fahrrad,Rennrad,Drahtesel,Velo",
+    ("fah", "Fahrrad,Rennrad,Drahtesel,Fahrräder,FAHRRÄDER,Fahrraeder,Fahrad",
      "transportation/vehicles/bicycle_01.svg", PHOTO, {}),
     ("aut", "Auto,Oldtimer,Limousine",
      "transportation/old_car_lumen_design_st_r.svg", PHOTO, {}),
-    ("seg", "Segelboot,Boot,Segel,Jacht,Yacht",
+    ("seg", "Segelboot,Boot,Segelschiff,Jacht,Yacht,Segler,Segelbot",
      "transportation/boating/sailboat_illustration.svg", PHOTO, {}),
-    ("wec", "Wecker,Weckuhr,Uhr",
+    ("wec", "Wecker,Weckuhr,Weker,Wekker",
      "signs_and_symbols/clocks/alarm_clock_mike_powers_.svg", PHOTO, {}),
-    ("slu", "Schlüssel,SCHLÜSSEL,Schluessel", "tools/key_jordan_wiens_01.svg",
+    ("slu", "Schlüssel,SCHLÜSSEL,Schluessel,Schlüsel,SCHLÜSEL,Schluesel", "tools/key_jordan_wiens_01.svg",
      DRAWING, {}),
     ("ank", "Anker,Schiffsanker", "transportation/anchor_juliane_krug_01.svg",
      DRAWING, {}),
     ("pil", "Pilz,Fliegenpilz", "plants/mushroom.svg", PHOTO, {}),
     ("erd", "Erdbeere,Erdbeeren", "food/fruit/strawberry.svg", PHOTO, {}),
-    ("fis", "Fisch,Fische", "animals/fish/brown_fish_01.svg", PHOTO, {}),
+    ("fis", "Fisch,Fischlein", "animals/fish/brown_fish_01.svg", PHOTO, {}),
 ]
 
-# Things a child of eight names at once: animals, fruit, toys, vehicles.
+# Things a child of eight names at once: animals, a dinosaur, fruit, a flower,
+# toys, vehicles; each with a name that no everyday word holds by chance.
 FAMILY_PICTURES = [
-    ("gir", "Giraffe", "animals/mammals/contour_giraffe.svg", DRAWING, {}),
-    ("sch", "Schwein,Sau,Ferkel", "animals/mammals/pig_marcelo_caiafa1.svg",
+    ("gir", "Giraffe,Girafe,Giraffen", "animals/mammals/contour_giraffe.svg", DRAWING, {}),
+    ("sch", "Schwein,Ferkel,Schweinchen", "animals/mammals/pig_marcelo_caiafa1.svg",
      PHOTO, {}),
     ("kae", "Känguru,KÄNGURU,Kaenguru,Kanguru",
      "animals/mammals/contour_kangaroo.svg", DRAWING, {}),
-    ("has", "Hase,Kaninchen,Häschen,HÄSCHEN,Haeschen",
-     "animals/mammals/bunny_01.svg", DRAWING, {}),
+    ("has", "Hase,Kaninchen,Häschen,HÄSCHEN,Haeschen,Hasen",
+     "animals/mammals/bunny_01.svg", PHOTO,
+     {"clear_background": True, "contrast": 0.5, "sharpen": 0}),
     ("pin", "Pinguin", "animals/birds/new_penguin_charles_mcco_01.svg",
      PHOTO, {}),
-    ("saf", "Schaf,Widder,Lamm,Schafbock", "animals/mammals/sheep-md-v0.1.svg",
-     PHOTO, {}),
-    ("smt", "Schmetterling,Falter",
+    ("saf", "Schaf,Schäfchen,SCHÄFCHEN,Schaefchen,Schafbock",
+     "animals/mammals/pecora_architetto_france_01.svg", PHOTO, {}),
+    ("smt", "Schmetterling,Falter,Schmeterling",
      "animals/bugs/butterfly_jonathan_dietr_01.svg", PHOTO, {}),
     ("mar", "Marienkäfer,MARIENKÄFER,Marienkaefer,Käfer,KÄFER,Kaefer",
      "animals/bugs/ladybug_01.svg", PHOTO, {}),
     ("sdk", "Schildkröte,SCHILDKRÖTE,Schildkroete",
-     "animals/turtle_jurgen_gaeremyn_01.svg", PHOTO, {}),
+     "animals/turtle_jurgen_gaeremyn_01.svg", PHOTO, {"gamma": 0.45}),
     ("ban", "Banane,Bananen", "food/fruit/banana.svg", PHOTO, {}),
-    ("bir", "Birne,Birnen", "food/fruit/pear.svg", DRAWING, {}),
+    ("bir", "Birne,Birnen,Birnchen", "food/fruit/pear.svg", DRAWING, {}),
     ("ana", "Ananas", "food/fruit/pineapple.svg", PHOTO, {}),
     ("kir", "Kirsche,Kirschen", "food/fruit/cherries.svg", PHOTO, {}),
-    ("ted", "Teddybär,TEDDYBÄR,Teddybaer,Teddy,Bär,BÄR,Baer",
+    ("ted", "Teddybär,TEDDYBÄR,Teddybaer,Teddy,Tedy",
      "recreation/toys/simple_teddy_bear_gerald_01.svg", PHOTO, {}),
-    ("bal", "Fußball,FUSSBALL,Fussball,Ball",
+    ("bal", "Fußball,FUSSBALL,Fussball,Fusball,Fußbälle,FUßBÄLLE,FUSSBÄLLE,Fussbaelle",
      "recreation/toys/soccer_ball_ganson.svg", DRAWING, {}),
-    ("lok", "Lokomotive,Lok,Eisenbahn,Zug",
-     "recreation/toys/kiddy_train_orlando_kara_.svg", PHOTO, {}),
-    ("bus", "Bus,Reisebus,Omnibus,Autobus",
-     "transportation/bus1_bw_jarno_vasamaa_01.svg", PHOTO, {}),
+    ("din", "Dinosaurier,Dino,Saurier,Diplodocus,Brachiosaurus,Brontosaurus",
+     "animals/dinosaurs/dino_architetto_francesc_05.svg", PHOTO, {}),
+    ("eic", "Eichhörnchen,EICHHÖRNCHEN,Eichhoernchen,Eichhorn,Eichörnchen,EICHÖRNCHEN,Eichoernchen",
+     "education/books/cartoon_squirrel_mike_sm1.svg", PHOTO, {}),
     ("rak", "Rakete,Raumschiff", "transportation/vehicles/rocket.svg",
      DRAWING, {}),
-    ("snm", "Schneemann", "recreation/holiday/snowman_01.svg", PHOTO, {}),
-    ("hau", "Haus,Häuschen,HÄUSCHEN,Haeuschen",
-     "buildings/homes/house.svg", PHOTO, {}),
+    ("snm", "Schneemann,Schneeman,Schneemänner,SCHNEEMÄNNER,Schneemaenner", "recreation/holiday/snowman_01.svg", PHOTO, {}),
+    ("son", "Sonnenblume,Sonnenblumen,Blume,Blumen",
+     "plants/sun_flower_ganson.svg", PHOTO, {"clear_background": True}),
 ]
 
 # Licences of the photos, as scikit-image's data module documents them.
@@ -136,7 +138,9 @@ def svg_creator(path):
     return " ".join(re.sub(r"<[^>]+>", " ", match.group(1)).split())
 
 
-TITLE_WIDTH, TITLE_HEIGHT = picture.TITLE_MAX_WIDTH, picture.TITLE_MAX_HEIGHT
+# The title art is laid out in square units, as it should look on the screen,
+# and squeezed to the default screen's rows at the end.
+TITLE_WIDTH, TITLE_HEIGHT = picture.TITLE_MAX_WIDTH, 300
 
 
 def _canvas(width, height, scale):
@@ -160,6 +164,8 @@ def _canvas(width, height, scale):
 
 
 def _to_bilevel(big, width, height):
+    """The drawing in square units, as rows of the default screen."""
+    height = round(height / picture.PIXEL_SHAPE[picture.DEFAULT_SCREEN])
     small = big.resize((width, height), Image.LANCZOS)
     # Grey (a shadow) becomes a fine checkerboard; black and white stay.
     out = Image.new("1", (width, height), 1)

@@ -2,11 +2,17 @@
 #include "content_check.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <map>
+#include <stdexcept>
 #include <string_view>
+#include <unordered_set>
 
 #include "launcher/test_machine.h"
+#include "platform/pc/cp437.h"
 #include "platform/pc/dosfile.h"
 #include "platform/pc/pc.h"
 #include "shared/content_format.h"
@@ -91,6 +97,9 @@ class Report {
   }
   void Warning(const std::string& file, int line, const std::string& message) {
     out_.push_back({file, line, Severity::Warning, message});
+  }
+  void Note(const std::string& file, int line, const std::string& message) {
+    out_.push_back({file, line, Severity::Note, message});
   }
 
  private:
@@ -287,6 +296,7 @@ struct Picture {
   Str name;
   std::string path;  // the picture file, empty when missing
   std::vector<Str> answers;  // upper-cased, as a guess is compared with them
+  Str solution;              // the first answer as written
 };
 
 // The answers of an index line: the comma-separated fields after position 4.
@@ -383,7 +393,337 @@ void CheckContainment(const std::vector<Picture>& pics, const std::string& path,
   }
 }
 
-std::vector<Picture> CheckIndex(Report& r) {
+// ---- the German word list ------------------------------------------------------
+
+// Every word of the list folded like answers; the nouns (capitalised in German)
+// apart, since a guess names a thing.
+struct WordList {
+  bool loaded = false;
+  std::vector<std::string> nouns, sorted_nouns;
+  std::unordered_set<std::string> noun_set, all;
+};
+
+WordList LoadWordList(const std::string& path) {
+  WordList wl;
+  if (path.empty()) return wl;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read the word list " + path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line.size() > 60) continue;
+    int missing = 0;
+    std::string bytes = cp437::FromUtf8(line, &missing);
+    if (missing > 0) continue;
+    std::string folded = Fold(bytes);
+    if (folded.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) continue;
+    auto first = static_cast<uint8_t>(bytes[0]);
+    bool noun = (first >= 'A' && first <= 'Z') || first == 0x8E || first == 0x99 || first == 0x9A;
+    if (noun && wl.noun_set.insert(folded).second) wl.nouns.push_back(folded);
+    wl.all.insert(folded);
+  }
+  wl.sorted_nouns = wl.nouns;
+  std::sort(wl.sorted_nouns.begin(), wl.sorted_nouns.end());
+  wl.loaded = true;
+  return wl;
+}
+
+// Endings that leave a word the thing itself (HUNDE, HUENDCHEN aside), and the
+// joints of a compound (HUND-E-HUETTE, SCHAF-S-KOPF).
+constexpr std::string_view kEndings[] = {"",    "E",   "EN",   "ES",    "S",    "N",     "ER",
+                                         "ERN", "ERS", "SE",   "SEN",   "SES",  "CHEN",  "CHENS",
+                                         "LEIN", "LEINS", "IN", "INNEN"};
+constexpr std::string_view kJoints[] = {"S", "ES", "N", "EN", "E", "ER"};
+// Small words that begin a word without making it a compound of a thing (AN-ZUG, AUS-ZUG).
+constexpr std::string_view kPrefixes[] = {"AB", "AN", "AUF", "AUS", "BE", "BEI", "DURCH", "EIN", "ENT", "ER",
+                                          "GE", "GEGEN", "HINTER", "MIT", "NACH", "UEBER", "UM", "UNTER",
+                                          "VER", "VOR", "WIDER", "ZER", "ZU", "ZURUECK"};
+
+bool In(std::string_view s, const std::string_view* list, std::size_t n) {
+  return std::find(list, list + n, s) != list + n;
+}
+template <std::size_t N>
+bool In(std::string_view s, const std::string_view (&list)[N]) {
+  return In(s, list, N);
+}
+
+// A noun of the list, or one the list knows only in another form (BRATENS, PLATZES).
+bool IsNoun(const WordList& wl, std::string_view s) {
+  if (s.size() < 3) return false;
+  for (std::string_view ending : {"", "S", "ES", "E", "N", "EN", "ER"})
+    if (wl.noun_set.count(std::string(s) + std::string(ending))) return true;
+  // The list holds many nouns only inside compounds (KLAPPENTEXT, no KLAPPE): a
+  // part of four letters or more that begins a noun is taken for one.
+  if (s.size() < 4) return false;
+  auto it = std::lower_bound(wl.sorted_nouns.begin(), wl.sorted_nouns.end(), s);
+  return it != wl.sorted_nouns.end() && it->compare(0, s.size(), s) == 0;
+}
+// What may stand before a noun in a compound: a noun, or a longer word such as KLEIN.
+bool IsModifier(const WordList& wl, std::string_view s) {
+  return IsNoun(wl, s) || (s.size() >= 4 && wl.all.count(std::string(s)) && !In(s, kPrefixes));
+}
+
+// s is made of modifiers, each perhaps with its joint: SEGEL, SCHAF-S, KLEIN-KINDER.
+bool Modifiers(const WordList& wl, std::string_view s) {
+  if (IsModifier(wl, s) || IsNoun(wl, std::string(s) + "E")) return true;  // ERD-BALL
+  for (std::string_view joint : kJoints)
+    if (s.size() > joint.size() && s.substr(s.size() - joint.size()) == joint &&
+        IsModifier(wl, s.substr(0, s.size() - joint.size())))
+      return true;
+  for (std::size_t i = 3; i + 3 <= s.size(); ++i)
+    if (IsModifier(wl, s.substr(0, i)) && Modifiers(wl, s.substr(i))) return true;
+  return false;
+}
+
+// What follows the answer in a word built on it: an ending, or (after a joint)
+// the nouns of a compound with the answer in front (HUND-E-HUETTE).
+bool Tail(const WordList& wl, std::string_view s, int depth = 0) {
+  if (In(s, kEndings)) return true;
+  if (depth > 3) return false;
+  for (std::size_t i = 3; i <= s.size(); ++i)
+    if (IsNoun(wl, s.substr(0, i)) && Tail(wl, s.substr(i), depth + 1)) return true;
+  for (std::string_view joint : kJoints)
+    if (s.size() > joint.size() + 2 && s.substr(0, joint.size()) == joint) {
+      std::string_view rest = s.substr(joint.size());
+      for (std::size_t i = 3; i <= rest.size(); ++i)
+        if (IsNoun(wl, rest.substr(0, i)) && Tail(wl, rest.substr(i), depth + 1)) return true;
+    }
+  return false;
+}
+
+// Whether a word holding the answer is the thing itself, a kind of it
+// (SEGELBOOT for BOOT) or something of it (HUNDEHUETTE for HUND): made of the
+// answer, endings and other words. Else the answer only happens to stand in it
+// (HUNDERT, ANZUG) and the word names something else.
+bool BuiltOn(const WordList& wl, const std::string& word, const std::string& answer) {
+  for (std::size_t at = word.find(answer); at != std::string::npos; at = word.find(answer, at + 1)) {
+    std::string_view before(word.data(), at);
+    std::string_view after(word.data() + at + answer.size(), word.size() - at - answer.size());
+    if ((before.empty() || Modifiers(wl, before)) && Tail(wl, after)) return true;
+  }
+  return false;
+}
+
+// The words of the list that hold the answer but name something else, shortest
+// first; a word that holds one of them already (JAHRHUNDERT after HUNDERT) is left
+// out, since the shorter one says it.
+std::vector<std::string> WordsHolding(const WordList& wl, const std::string& answer,
+                                      const std::vector<std::string>& own) {
+  std::vector<std::string> found;
+  for (const std::string& w : wl.nouns) {
+    if (w.size() > static_cast<std::size_t>(kGuessChars) + 2 || w.find(answer) == std::string::npos) continue;
+    if (std::find(own.begin(), own.end(), w) != own.end()) continue;
+    if (std::find(std::begin(kCommonWords), std::end(kCommonWords), w) != std::end(kCommonWords)) continue;
+    if (std::find(std::begin(kCompoundWords), std::end(kCompoundWords), w) != std::end(kCompoundWords)) continue;
+    bool of_own = false;  // holds a longer answer of the picture: HUNDEHUETTE for HUND, HUETTE
+    for (const std::string& o : own)
+      if (o.size() > answer.size() && o.find(answer) != std::string::npos && w.find(o) != std::string::npos)
+        of_own = true;
+    if (of_own || BuiltOn(wl, w, answer)) continue;
+    found.push_back(w);
+  }
+  std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+  std::vector<std::string> roots;
+  for (const std::string& w : found)
+    if (std::none_of(roots.begin(), roots.end(), [&](const std::string& r) { return w.find(r) != std::string::npos; }))
+      roots.push_back(w);
+  return roots;
+}
+
+constexpr std::size_t kWordsShown = 12;
+
+void CheckWordList(const std::vector<Picture>& pics, const WordList& wl, const std::string& path, Report& r) {
+  for (const Picture& p : pics) {
+    std::vector<std::string> own;
+    for (const Str& a : p.answers) own.push_back(Fold(a.view()));
+    for (std::size_t i = 0; i < p.answers.size(); ++i) {
+      if (!Typeable(p.answers[i]) || p.answers[i].Length() <= 2) continue;
+      if (std::find(own.begin(), own.begin() + static_cast<long>(i), own[i]) != own.begin() + static_cast<long>(i))
+        continue;  // KÖTER after Köter: the same word
+      std::vector<std::string> words = WordsHolding(wl, own[i], own);
+      if (words.empty()) continue;
+      std::string list;
+      for (std::size_t k = 0; k < words.size() && k < kWordsShown; ++k) list += (k ? ", '" : "'") + words[k] + "'";
+      if (words.size() > kWordsShown) list += " and " + Num(static_cast<long>(words.size() - kWordsShown)) + " more";
+      r.Warning(path, p.line, "answer " + Quote(p.answers[i]) + " stands in " + list +
+                                  " of the word list, which name something else: those guesses name this picture");
+    }
+  }
+}
+
+// ---- natural guesses -----------------------------------------------------------
+
+struct Guess {
+  Str word;          // as written, e.g. Kätzchen
+  const char* kind;  // what kind of guess it is
+};
+
+constexpr uint8_t kLowerUmlaut[] = {0x84, 0x94, 0x81};  // ä ö ü
+constexpr uint8_t kUpperUmlaut[] = {0x8E, 0x99, 0x9A};  // Ä Ö Ü
+
+Str WithChar(const Str& s, int i, char c) { return Copy(s, 1, i - 1) + Str::Char(c) + Copy(s, i + 1, Str::kMax); }
+
+// The stem with its last a, o, u (or au) turned into its umlaut: Hund, Hünd.
+Str Umlauted(const Str& stem) {
+  for (int i = stem.Length(); i >= 1; --i) {
+    char c = stem.At(i);
+    int k = c == 'a' || c == 'A' ? 0 : c == 'o' || c == 'O' ? 1 : c == 'u' || c == 'U' ? 2 : -1;
+    if (k < 0) {
+      continue;
+    }
+    if (k == 2 && i > 1 && (stem.At(i - 1) == 'a' || stem.At(i - 1) == 'A')) {  // au: äu
+      return WithChar(stem, i - 1, static_cast<char>(stem.At(i - 1) == 'a' ? kLowerUmlaut[0] : kUpperUmlaut[0]));
+    }
+    if (k == 2 && i > 1 && (stem.At(i - 1) == 'e' || stem.At(i - 1) == 'E')) return Str();  // eu
+    bool upper = c >= 'A' && c <= 'Z';
+    return WithChar(stem, i, static_cast<char>(upper ? kUpperUmlaut[k] : kLowerUmlaut[k]));
+  }
+  return Str();
+}
+
+// How a child might spell it: doubled letters single, ck as k, tz as z, ß as s.
+Str ChildsSpelling(const Str& word) {
+  Str s;
+  for (int i = 1; i <= word.Length(); ++i) {
+    char c = word.At(i);
+    if (static_cast<uint8_t>(c) == 0xE1) {
+      s += 's';
+      continue;
+    }
+    if (i > 1 && c == word.At(i - 1) && c != 'e' && c != 'E') continue;
+    if (c == 'c' && i < word.Length() && word.At(i + 1) == 'k') continue;
+    if (c == 't' && i < word.Length() && word.At(i + 1) == 'z') continue;
+    s += c;
+  }
+  return s;
+}
+
+// The plural and the diminutive of the picture's solution that the word list
+// knows, and a child's spelling of it.
+std::vector<Guess> NaturalGuesses(const Str& solution, const WordList& wl) {
+  std::vector<Guess> guesses{{solution, "the solution"}};
+  // Katze: Katzen, Kätzchen; Hund: Hunde, Hündchen; Haus: Häuser. Words of three
+  // letters give too many others (Bus: Büschen).
+  struct Stem {
+    Str stem;
+    std::vector<const char*> endings;
+  };
+  std::vector<Stem> stems;
+  if (solution.Length() >= 4) {
+    stems.push_back({solution, {"e", "en", "n", "s", "er", "chen", "lein"}});
+    stems.push_back({Umlauted(solution), {"e", "er", "chen", "lein"}});
+    if (solution.At(solution.Length()) == 'e') {
+      Str bare = Copy(solution, 1, solution.Length() - 1);
+      stems.push_back({bare, {"chen", "lein"}});
+      stems.push_back({Umlauted(bare), {"chen", "lein"}});
+    }
+  }
+  std::unordered_set<std::string> seen{Fold(solution.view())};
+  for (const Stem& s : stems) {
+    if (s.stem.Empty()) continue;
+    for (const char* ending : s.endings) {
+      Str word = s.stem + Str(std::string_view(ending));
+      std::string folded = Fold(word.view());
+      if (!wl.noun_set.count(folded) || !seen.insert(folded).second) continue;
+      bool small = std::string_view(ending) == "chen" || std::string_view(ending) == "lein";
+      guesses.push_back({word, small ? "diminutive" : "plural"});
+    }
+  }
+  Str child = ChildsSpelling(solution);
+  if (child != solution && !wl.all.count(Fold(child.view()))) guesses.push_back({child, "a child's spelling"});
+  return guesses;
+}
+
+// The ways a player types a word: in small letters (the game raises a to z and
+// leaves ä as it is), in capitals, and with umlauts spelt out.
+std::vector<Str> Typings(const Str& word) {
+  Str low = Upper(word), caps, spelt;
+  for (int i = 1; i <= low.Length(); ++i) {
+    auto c = low.Byte(i);
+    int k = c == 0x84 || c == 0x8E ? 0 : c == 0x94 || c == 0x99 ? 1 : c == 0x81 || c == 0x9A ? 2 : -1;
+    caps += k >= 0 ? static_cast<char>(kUpperUmlaut[k]) : static_cast<char>(c);
+    spelt += k >= 0 ? Str(std::string_view(k == 0 ? "AE" : k == 1 ? "OE" : "UE"))
+                    : c == 0xE1 ? Str(std::string_view("SS")) : Str::Char(static_cast<char>(c));
+  }
+  std::vector<Str> out{low};
+  for (const Str& t : {caps, spelt})
+    if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+  return out;
+}
+
+// What the game makes of the guess: it keeps the first 18 characters and looks
+// for each answer inside them.
+bool Names(const Picture& p, const Str& typed) {
+  Str guess = Copy(typed, 1, kGuessChars);
+  if (guess.Empty()) return false;
+  return std::any_of(p.answers.begin(), p.answers.end(), [&](const Str& a) { return a.Empty() || Pos(a, guess) != 0; });
+}
+
+void CheckNaturalGuesses(const std::vector<Picture>& pics, const WordList& wl, bool list, const std::string& path,
+                         Report& r) {
+  for (const Picture& p : pics) {
+    if (p.solution.Empty()) continue;
+    std::string listing;
+    for (const Guess& g : NaturalGuesses(p.solution, wl)) {
+      std::string refused;
+      for (const Str& t : Typings(g.word)) {
+        bool named = Names(p, t);
+        listing += (listing.empty() ? "" : ", ") + Quote(t) + (named ? " names it" : " refused");
+        if (!named) refused += (refused.empty() ? "" : ", ") + Quote(t);
+      }
+      if (!refused.empty())
+        r.Warning(path, p.line, "the natural guess " + Quote(g.word) + " (" + g.kind + ") is refused, typed " +
+                                    refused + ": add it to the answers unless it stands in words that name "
+                                    "something else");
+    }
+    if (list) r.Note(path, p.line, "natural guesses for " + Quote(p.name) + ": " + listing);
+  }
+}
+
+// ---- where the pictures come from ------------------------------------------------
+
+// Whoever passes a pack on must be able to tell where each picture comes from and
+// under which licence: NOTES or CREDITS beside the index names it on a line that
+// begins with the picture's name.
+void CheckSourcesNamed(const std::vector<Picture>& pics, const std::string& path, Report& r) {
+  std::vector<std::string> lines;
+  bool any = false;
+  for (const char* file : {"NOTES", "CREDITS"}) {
+    Str name(std::string_view{file});
+    std::string host;
+    if (!Resolve(name, &host)) continue;
+    std::ifstream in(host, std::ios::binary);
+    if (!in) continue;
+    any = true;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  if (!any) {
+    if (!pics.empty())
+      r.Warning(path, 0, "no NOTES or CREDITS beside the index: nothing says where the pictures come from "
+                         "and under which licence");
+    return;
+  }
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (const Picture& p : pics) {
+    if (p.path.empty()) continue;  // reported as missing
+    std::string name = lower(cp437::ToUtf8(p.name.view()));
+    bool named = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+      std::string t = lower(l.substr(std::min(l.find_first_not_of(' '), l.size())));
+      return t.rfind(name, 0) == 0 &&
+             (t.size() == name.size() || !std::isalnum(static_cast<unsigned char>(t[name.size()])));
+    });
+    if (!named)
+      r.Warning(path, p.line, "picture " + Quote(p.name) + ": neither NOTES nor CREDITS names its source (a line "
+                              "beginning with its name): nobody can tell where it comes from and under which licence");
+  }
+}
+
+std::vector<Picture> CheckIndex(const WordList& wl, const Options& options, Report& r) {
   TextLines file;
   std::vector<Picture> pics;
   if (!ReadTextLines("016"_cp, r, file)) return pics;
@@ -405,7 +745,8 @@ std::vector<Picture> CheckIndex(Report& r) {
                            ": the game counts it as a picture but never finds its answers");
       continue;
     }
-    Picture p{n, Copy(s, 1, 3), std::string(), SplitAnswers(s)};
+    Str rest = Copy(s, 5, Str::kMax);
+    Picture p{n, Copy(s, 1, 3), std::string(), SplitAnswers(s), Pos(',', rest) ? Copy(rest, 1, Pos(',', rest) - 1) : rest};
     auto c = s.Byte(4);
     if (s.Length() < 3)
       r.Error(path, n, "name " + Quote(p.name) + " is not three characters");
@@ -434,6 +775,11 @@ std::vector<Picture> CheckIndex(Report& r) {
     if (same == pics.end()) pics.push_back(p);
   }
   CheckContainment(pics, path, r);
+  if (wl.loaded) {
+    CheckWordList(pics, wl, path, r);
+    CheckNaturalGuesses(pics, wl, options.list_guesses, path, r);
+  }
+  CheckSourcesNamed(pics, path, r);
   return pics;
 }
 
@@ -544,6 +890,33 @@ void CheckTitlePicture(const std::string& path, int width_bytes, int height, Rep
                            " pixels: on the 9 × 9 grid of the title some cells show nothing");
 }
 
+// The shape of a pixel that a TIFF's resolution fields give (how many times as tall
+// as wide), or 0 when the file has none: the converter writes it, and a viewer
+// shows the picture as the screen does.
+double PixelShape(const std::string& head) {
+  auto u16 = [&](std::size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(head[at]) | static_cast<uint8_t>(head[at + 1]) << 8); };
+  auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+  if (head.size() < 8 || head.compare(0, 4, std::string("II*\0", 4)) != 0) return 0;
+  std::size_t ifd = u32(4);
+  if (ifd < 8 || ifd + 2 > head.size()) return 0;
+  double res[2] = {0, 0};
+  for (std::size_t i = 0, n = u16(ifd); i < n && ifd + 2 + 12 * i + 12 <= head.size(); ++i) {
+    std::size_t e = ifd + 2 + 12 * i;
+    uint32_t tag = u16(e), type = u16(e + 2), at = u32(e + 8);
+    if ((tag != 282 && tag != 283) || type != 5 || at + 8 > head.size()) continue;
+    if (u32(at + 4) != 0) res[tag - 282] = static_cast<double>(u32(at)) / u32(at + 4);
+  }
+  return res[0] > 0 && res[1] > 0 ? res[0] / res[1] : 0;
+}
+
+void CheckPixelShape(const std::string& path, double shape, Report& r) {
+  constexpr double kEga = 640.0 * 3 / 4 / 350;  // a pixel of the default screen, 1.371 times as tall as wide
+  if (shape <= 0 || std::fabs(shape - 1) > 0.05) return;
+  r.Warning(path, 0, "drawn for square pixels (its resolution is the same across and down): on EGA and VGA it "
+                     "shows " + Num(std::lround((kEga - 1) * 100)) + " % too tall, a ball as an upright oval "
+                     "(convert it again with korvalint-picture, which draws for EGA's pixels)");
+}
+
 void CheckPicture(const Str& name, const std::string& path, bool title, Report& r) {
   ByteFile file;
   ResetBytes(file, name);
@@ -554,9 +927,10 @@ void CheckPicture(const Str& name, const std::string& path, bool title, Report& 
                          "-byte header, the game stops with a read error");
     return;
   }
-  uint8_t header[kPictureHeaderBytes];
-  ReadBytes(file, header, kPictureHeaderBytes);
+  std::string head(static_cast<std::size_t>(std::min<long>(size, kPictureDataOffset)), '\0');
+  ReadBytes(file, head.data(), static_cast<long>(head.size()));
   CloseBytes(file);
+  const auto* header = reinterpret_cast<const uint8_t*>(head.data());
   auto width = static_cast<int16_t>(header[kPictureWidthOffset + 1] << 8 | header[kPictureWidthOffset]);
   auto height = static_cast<int16_t>(header[kPictureHeightOffset + 1] << 8 | header[kPictureHeightOffset]);
   if (width <= 0 || height <= 0) {
@@ -586,6 +960,7 @@ void CheckPicture(const Str& name, const std::string& path, bool title, Report& 
     CheckTitlePicture(path, width_bytes, height, r);
   else
     CheckGamePicture(path, width_bytes, height, r);
+  CheckPixelShape(path, PixelShape(head), r);
 }
 
 // One file's check; a failure inside the file layer is reported and checking goes on.
@@ -608,12 +983,13 @@ void Guarded(const std::string& path, std::vector<Diagnostic>& out, F&& check) {
 
 }  // namespace
 
-std::vector<Diagnostic> CheckContent(const std::string& dir) {
+std::vector<Diagnostic> CheckContent(const std::string& dir, const Options& options) {
+  WordList wl = LoadWordList(options.word_list);
   pc::TestMachine machine(pc::Adapter::VGA, dir);
   std::vector<Diagnostic> out;
   Guarded(dir + "/015", out, [](Report& r) { CheckCatalogue(r); });
   std::vector<Picture> pics;
-  Guarded(dir + "/016", out, [&](Report& r) { pics = CheckIndex(r); });
+  Guarded(dir + "/016", out, [&](Report& r) { pics = CheckIndex(wl, options, r); });
   for (const Picture& p : pics)
     if (!p.path.empty())
       Guarded(p.path, out, [&](Report& r) { CheckPicture(p.name + "."_cp, p.path, false, r); });
@@ -630,7 +1006,7 @@ std::vector<Diagnostic> CheckContent(const std::string& dir) {
 std::string Format(const Diagnostic& d) {
   std::string s = d.file;
   if (d.line > 0) s += ":" + std::to_string(d.line);
-  s += d.severity == Severity::Error ? ": error: " : ": warning: ";
+  s += d.severity == Severity::Error ? ": error: " : d.severity == Severity::Warning ? ": warning: " : ": note: ";
   return s + d.message;
 }
 

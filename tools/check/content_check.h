@@ -8,7 +8,7 @@
 
 namespace check {
 
-enum class Severity { Warning, Error };
+enum class Severity { Note, Warning, Error };
 
 struct Diagnostic {
   std::string file;  // host path of the file, as the game found it
@@ -17,9 +17,22 @@ struct Diagnostic {
   std::string message;  // UTF-8
 };
 
+struct Options {
+  // A list of German words, one a line in UTF-8 (Debian's wngerman installs
+  // /usr/share/dict/ngerman). With it the checker finds the words that hold a
+  // picture's answer and tries the natural guesses for each picture; empty:
+  // only the built-in lists.
+  std::string word_list;
+  bool list_guesses = false;  // a note per picture: what its natural guesses do
+};
+
+// The list korvalint-check reads when it is there.
+constexpr const char* kDefaultWordList = "/usr/share/dict/ngerman";
+
 // Checks the catalogue, the picture index, every picture it names and the title
-// picture of `dir`. Diagnostics come in file order.
-std::vector<Diagnostic> CheckContent(const std::string& dir);
+// picture of `dir`. Diagnostics come in file order. Throws std::runtime_error
+// when options.word_list names a file that cannot be read.
+std::vector<Diagnostic> CheckContent(const std::string& dir, const Options& options = {});
 
 // "file:line: error: message", or "file: warning: message" without a line.
 std::string Format(const Diagnostic& d);

@@ -12,7 +12,7 @@ import shutil
 import struct
 import subprocess
 
-from PIL import Image, ImageFilter, ImageOps
+from PIL import Image, ImageDraw, ImageFilter, ImageOps
 
 from .content_format import DATA_OFFSET, HEIGHT_OFFSET, WIDTH_OFFSET  # noqa: F401
 
@@ -51,6 +51,25 @@ GAME_MAX_HEIGHT = fair_at_most(254, GAME_GRIDS)
 TITLE_MAX_WIDTH = 8 * fair_at_most(31, TITLE_GRIDS)
 TITLE_MAX_HEIGHT = fair_at_most(254, TITLE_GRIDS)
 
+# The screens are 4:3, but their pixels are not square.  A pixel is this many
+# times as tall as it is wide; CGA shows two bitmap rows on each of its 200
+# lines, so there a bitmap row is half a line tall.
+PIXEL_SHAPE = {
+    "EGA": 640 * 3 / 4 / 350,         # 1.371, also VGA (run in the EGA mode)
+    "Hercules": 720 * 3 / 4 / 348,    # 1.552
+    "CGA": 640 * 3 / 4 / 200 / 2,     # 1.2
+}
+# Pictures are drawn for the default screen: a circle becomes a bitmap
+# 0.729 as tall as it is wide and is round on EGA and VGA.
+DEFAULT_SCREEN = "EGA"
+
+
+def shape_on(screen, drawn_for=DEFAULT_SCREEN):
+    """How much taller (above 1) or flatter a picture drawn for one screen
+    shows on another: Hercules 1.13, CGA 0.875 for EGA pictures."""
+    return PIXEL_SHAPE[screen] / PIXEL_SHAPE[drawn_for]
+
+
 _SHORT, _LONG, _RATIONAL = 3, 4, 5
 
 
@@ -58,8 +77,10 @@ class PictureError(Exception):
     """A picture that cannot be read or written as the game needs it."""
 
 
-def encode(image):
-    """The file bytes for a mode '1' image (white = lit = bit 1)."""
+def encode(image, pixel_shape=PIXEL_SHAPE[DEFAULT_SCREEN]):
+    """The file bytes for a mode '1' image (white = lit = bit 1).  The
+    resolution fields record the pixel shape (fewer dots per inch down than
+    across), so that a TIFF viewer shows the picture as the screen does."""
     if image.mode != "1":
         raise PictureError("internal: picture must be bilevel")
     width, height = image.size
@@ -98,7 +119,7 @@ def encode(image):
             head += struct.pack("<HHII", tag, kind, 1, value)
     head += struct.pack("<I", 0)              # no further IFD
     assert len(head) == xres_at
-    head += struct.pack("<IIII", 72, 1, 72, 1)
+    head += struct.pack("<IIII", 72, 1, round(72000 / pixel_shape), 1000)
     head += bytes(DATA_OFFSET - len(head))
     return bytes(head) + pixels
 
@@ -163,8 +184,10 @@ def _render_svg(path, box):
     return image
 
 
-def fit(image, max_width, max_height):
-    """Scale to fit the box, the width rounded to a multiple of 8.
+def fit(image, max_width, max_height,
+        pixel_shape=PIXEL_SHAPE[DEFAULT_SCREEN]):
+    """Scale to fit the box, the width rounded to a multiple of 8, with rows
+    for pixels pixel_shape times as tall as wide (1: square pixels).
 
     Rounding the width costs at most 4 pixels of proportion, which is less
     visible than a white strip added as padding.
@@ -172,23 +195,31 @@ def fit(image, max_width, max_height):
     if max_width % 8 or max_width < 8 or max_height < 1:
         raise PictureError(
             f"box {max_width}x{max_height}: width must be a multiple of 8")
+    if not 0.25 <= pixel_shape <= 4:
+        raise PictureError(f"pixel shape {pixel_shape}: out of range")
     width, height = image.size
-    scale = min(max_width / width, max_height / height)
+    scale = min(max_width / width, max_height * pixel_shape / height)
     new_w = min(max_width, max(8, (round(width * scale) + 4) // 8 * 8))
-    new_h = max(1, min(max_height, round(height * scale)))
+    new_h = max(1, min(max_height, round(height * scale / pixel_shape)))
     if (new_w, new_h) == image.size:
         return image
     return image.resize((new_w, new_h), Image.LANCZOS)
 
 
 def to_bilevel(image, mode="photo", threshold=128, contrast=2.0,
-               sharpen=150, invert=False):
+               sharpen=150, invert=False, gamma=1.0):
     """Grey image to 1 bit: dithered photo or thresholded drawing."""
     grey = image.convert("L")
+    if not 0.1 <= gamma <= 10:
+        raise PictureError(f"gamma {gamma}: out of range (0.1 to 10)")
     if mode == "photo":
         # Without a stretched histogram and sharper edges, dithering turns
         # a photo into an even grey where nothing can be recognised.
         grey = ImageOps.autocontrast(grey, cutoff=contrast)
+        if gamma != 1.0:
+            # A dark subject dithers to a black blob; lifting its middle
+            # greys brings back the shading that shows its shape.
+            grey = grey.point(lambda v: round(255 * (v / 255) ** gamma))
         grey = grey.filter(ImageFilter.UnsharpMask(radius=2,
                                                    percent=sharpen,
                                                    threshold=2))
@@ -202,6 +233,20 @@ def to_bilevel(image, mode="photo", threshold=128, contrast=2.0,
         result = ImageOps.invert(result.convert("L")).convert(
             "1", dither=Image.NONE)
     return result
+
+
+def clear_background_colour(image, tolerance=48):
+    """Paper instead of a plain coloured background: the area of the
+    corners' colour that reaches a corner becomes white, so that the
+    subject stands alone instead of on a block of dots or black."""
+    image = image.convert("RGB")
+    width, height = image.size
+    for corner in ((0, 0), (width - 1, 0), (0, height - 1),
+                   (width - 1, height - 1)):
+        if image.getpixel(corner) != (255, 255, 255):
+            ImageDraw.floodfill(image, corner, (255, 255, 255),
+                                thresh=tolerance)
+    return image
 
 
 def trim(image, margin=0.02):
@@ -232,9 +277,11 @@ def pad(image, grids, paper="white"):
 
 
 def convert(source, max_width, max_height, trim_paper=True, rotate=0,
-            grids=GAME_GRIDS, **options):
-    """Source file to a mode '1' image that fits the box, padded so that
-    every grid of grids cuts it fairly (grids=None: no padding)."""
+            grids=GAME_GRIDS, pixel_shape=PIXEL_SHAPE[DEFAULT_SCREEN],
+            clear_background=False, **options):
+    """Source file to a mode '1' image that fits the box, drawn for pixels
+    pixel_shape times as tall as wide and padded so that every grid of
+    grids cuts it fairly (grids=None: no padding)."""
     if grids:
         # Fit a fair box, so that padding never leaves it.
         max_width = 8 * fair_at_most(max_width // 8, grids)
@@ -243,13 +290,16 @@ def convert(source, max_width, max_height, trim_paper=True, rotate=0,
             raise PictureError("box too small for a fair grid")
     # SVGs are rendered larger than needed so that trimming their margins
     # still leaves enough pixels to scale down from.
-    image = load_source(source, (max_width * 2, max_height * 2))
+    image = load_source(source, (max_width * 2,
+                                 round(max_height * pixel_shape * 2)))
     if rotate:
         image = image.rotate(rotate, Image.BICUBIC, expand=True,
                              fillcolor="white")
+    if clear_background:
+        image = clear_background_colour(image)
     if trim_paper:
         image = trim(image)
-    image = fit(image, max_width, max_height)
+    image = fit(image, max_width, max_height, pixel_shape)
     if grids:
         image = pad(image, grids)
     return to_bilevel(image, **options)

@@ -106,6 +106,45 @@ class Fitting(unittest.TestCase):
                 self.assertTrue(w >= box_w - 8 or h == box_h)
 
 
+class PixelShape(unittest.TestCase):
+    """A circle must come out round on the default screen, whose pixels are
+    1.371 times as tall as wide: a bitmap 0.729 as tall as wide."""
+
+    def circle(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        image = Image.new("RGB", (400, 400), "white")
+        ImageDraw.Draw(image).ellipse((0, 0, 399, 399), fill="black")
+        path = os.path.join(folder, "ball.png")
+        image.save(path)
+        return path
+
+    def ink_box(self, image):
+        box = image.convert("L").point(lambda v: 255 - v).getbbox()
+        return box[2] - box[0], box[3] - box[1]
+
+    def test_a_circle_is_round_on_each_screen_it_is_drawn_for(self):
+        for screen, shape in picture.PIXEL_SHAPE.items():
+            with self.subTest(screen=screen):
+                image = picture.convert(self.circle(), 448, 254,
+                                        mode="drawing", grids=None,
+                                        trim_paper=False, pixel_shape=shape)
+                w, h = self.ink_box(image)
+                self.assertAlmostEqual(h * shape / w, 1.0, delta=0.03)
+
+    def test_default_is_ega_and_the_others_are_about_13_percent_off(self):
+        self.assertAlmostEqual(1 / picture.PIXEL_SHAPE["EGA"], 0.729, places=3)
+        self.assertAlmostEqual(picture.shape_on("Hercules"), 1.13, places=2)
+        self.assertAlmostEqual(picture.shape_on("CGA"), 0.875, places=3)
+
+    def test_the_file_records_the_pixel_shape_in_its_resolution(self):
+        data = picture.encode(Image.new("1", (64, 8), 1))
+        across = struct.unpack_from("<II", data, 182)
+        down = struct.unpack_from("<II", data, 190)
+        self.assertAlmostEqual((across[0] / across[1]) / (down[0] / down[1]),
+                               picture.PIXEL_SHAPE["EGA"], places=3)
+
+
 class CommandLine(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp()

@@ -109,8 +109,8 @@ FAMILY_PICTURES = [
     ("rak", "Rakete,Raumschiff", "transportation/vehicles/rocket.svg",
      DRAWING, {}),
     ("snm", "Schneemann,Schneeman,Schneemänner,SCHNEEMÄNNER,Schneemaenner", "recreation/holiday/snowman_01.svg", PHOTO, {}),
-    ("son", "Sonnenblume,Sonnenblumen,Blume,Blumen",
-     "plants/sun_flower_ganson.svg", PHOTO, {"clear_background": True}),
+    ("ost", "Osterglocke,Narzisse,Blume,Blumen,Osterglocken,Ostergloke",
+     "plants/daffodil_jonathan_dietri_01.svg", PHOTO, {}),
 ]
 
 # Licences of the photos, as scikit-image's data module documents them.

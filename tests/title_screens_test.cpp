@@ -75,7 +75,7 @@ TEST_P(TitleScreens, LinesStandAtTheirPlacesInsideTheBand) {
   machine.Run(MainSequence);
   pc::SetTraceEcho(nullptr);
   const char* size_lines[] = {"Umfang:", "Korva Lint Teil Eins", "besteht aus",
-                              c.empty_index ? "0 Bildern und 3 Fragen." : "20 Bildern und 208 Fragen."};
+                              c.empty_index ? "0 Bildern und 3 Fragen." : "20 Bildern und 210 Fragen."};
   const char* welcome_lines[] = {" Herzlich", " Willkommen", " bei KORVA", "     LINT !"};
   ASSERT_EQ(drawn.size(), 8u);
   for (int i = 0; i < 8; ++i) {

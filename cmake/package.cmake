@@ -90,7 +90,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries come from dpkg-shlibdeps; the tools need Python with Pillow.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, python3-pil")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "librsvg2-bin")
+# SVG input of korvalint-picture; the German word list korvalint-check reads.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "librsvg2-bin, wngerman")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

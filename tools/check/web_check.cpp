@@ -17,7 +17,8 @@ EMSCRIPTEN_KEEPALIVE const char* korva_check(const char* dir) {
   std::string lines;
   for (const check::Diagnostic& d : check::CheckContent(dir)) {
     lines += check::Format(d) + "\n";
-    (d.severity == check::Severity::Error ? errors : warnings)++;
+    if (d.severity == check::Severity::Error) ++errors;
+    if (d.severity == check::Severity::Warning) ++warnings;
   }
   report = std::to_string(errors) + " " + std::to_string(warnings) + "\n" + lines;
   return report.c_str();

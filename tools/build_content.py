@@ -37,7 +37,7 @@ CLIPART_LICENCE = "public domain (Open Clip Art Library dedication)"
 # name, answers (first = solution shown), source, mode and options.
 GENERAL_PICTURES = [
     ("kat", "Katze,Kater,Mieze,Kätzchen,KÄTZCHEN,Kaetzchen,Kaze", "skimage:chelsea.png", PHOTO, {}),
-    ("tas", "Kaffeetasse,Tasse,Kaffee,Espresso,Cappuccino",
+    ("tas", "Kaffeetasse,Tasse,Kaffee,Espresso,Cappuccino,Kafeetase",
      "skimage:coffee.png", PHOTO, {}),
     ("pfe", "Pferd,Hengst,Stute,Pony,Rappe", "skimage:horse.png", DRAWING, {}),
     ("hun", "Hund,Köter,KÖTER,Koeter,Hündchen,HÜNDCHEN,Huendchen",

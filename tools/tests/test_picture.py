@@ -182,6 +182,22 @@ class CommandLine(unittest.TestCase):
                     self.assertEqual(shown.convert("1").tobytes(),
                                      picture.decode(data).tobytes())
 
+    def test_screen_option_draws_a_ball_round_for_that_screen(self):
+        source = os.path.join(self.folder, "ball.png")
+        image = Image.new("RGB", (300, 300), "white")
+        ImageDraw.Draw(image).ellipse((0, 0, 299, 299), fill="black")
+        image.save(source)
+        for screen in ("EGA", "Hercules", "CGA"):
+            with self.subTest(screen=screen):
+                out = os.path.join(self.folder, "bal")
+                done = self.run_cli(source, out, "--drawing", "--no-pad",
+                                    "--screen", screen)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                with open(out, "rb") as written:
+                    w, h = picture.header_size(written.read())
+                shape = picture.PIXEL_SHAPE[screen]
+                self.assertAlmostEqual(h * shape / w, 1.0, delta=0.04)
+
     def test_invert_swaps_every_pixel(self):
         source = os.path.join(self.folder, "in.png")
         sample_image().save(source)

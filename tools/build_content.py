@@ -288,9 +288,18 @@ def build(out_dir, pack, preview_dir=None):
         else:
             author, licence = svg_creator(path), CLIPART_LICENCE
             origin = f"openclipart-svg (Debian), {path}"
+        if author == "unknown":
+            # A credit without its author is no credit: choose another
+            # picture whose metadata names one.
+            raise SystemExit(f"{pack}: {name}: {path} names no author")
+        steps = [f"{mode} mode"]
+        if options.get("clear_background"):
+            steps.append("plain background made paper")
+        if options.get("gamma", 1.0) != 1.0:
+            steps.append(f"middle greys lightened (gamma {options['gamma']})")
         credits.append(f"{name} ({answers.split(',')[0]}): {origin}\n"
                        f"    author: {author}; licence: {licence}; "
-                       f"converted to 1 bit ({mode} mode)\n")
+                       f"converted to 1 bit ({', '.join(steps)})\n")
     write_file(os.path.join(out_dir, "016"), b"".join(index))
 
     title = picture.pad(settings["title"](), picture.TITLE_GRIDS, paper=1)
@@ -309,9 +318,10 @@ def credits_text(settings, entries):
         "Questions (015): written for this port by its developers.\n\n"
         "Title picture (autor): drawn for this port by tools/build_content.py"
         f"\n({settings['title_words']}); no third-party material."
-        "\n\nGame pictures (016 and the files it names), each scaled,\n"
-        "padded to a size that every grid cuts evenly and converted to one\n"
-        "bit per pixel by tools/build_content.py:\n\n"
+        "\n\nGame pictures (016 and the files it names), each scaled for the\n"
+        "pixels of the EGA screen (1.371 times as tall as wide), padded to a\n"
+        "size that every grid cuts evenly and converted to one bit per pixel\n"
+        "by tools/build_content.py:\n\n"
         + "".join(entries) +
         "\nHershey fonts\n-------------\n"
         "The stroked font the game draws its text with comes from Debian's\n"

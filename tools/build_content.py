@@ -100,7 +100,7 @@ FAMILY_PICTURES = [
     ("kir", "Kirsche,Kirschen", "food/fruit/cherries.svg", PHOTO, {}),
     ("ted", "Teddybär,TEDDYBÄR,Teddybaer,Teddy,Tedy",
      "recreation/toys/simple_teddy_bear_gerald_01.svg", PHOTO, {}),
-    ("bal", "Fußball,FUSSBALL,Fussball,Fusball,Fußbälle,FUßBÄLLE,FUSSBÄLLE,Fussbaelle",
+    ("bal", "Fußball,FUSSBALL,Fussball,Fusbal,Fußbälle,FUßBÄLLE,FUSSBÄLLE,Fussbaelle",
      "recreation/toys/soccer_ball_ganson.svg", DRAWING, {}),
     ("din", "Dinosaurier,Dino,Saurier,Diplodocus,Brachiosaurus,Brontosaurus",
      "animals/dinosaurs/dino_architetto_francesc_05.svg", PHOTO, {}),

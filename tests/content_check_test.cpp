@@ -283,7 +283,8 @@ TEST(ContentCheck, WithAWordListFindsWordsAndTriesNaturalGuesses) {
       "Anzug\nUmzug\nZug\nZüge\nZuges\nGüterzug\nGüter\nAuszug\n"  // ZUG
       "Boot\nSegel\nSegelboot\nReboot\n"                                  // BOOT
       "Katze\nKatzen\nKätzchen\nKatzenklappe\nKlappentext\n"            // KATZE
-      "Pferd\nPferde\nKupferdraht\nkupfern\nHund\nHunde\nHundert\nJahrhundert\nSeehund\n";
+      "Pferd\nPferde\nKupferdraht\nkupfern\nHund\nHunde\nHundert\nJahrhundert\nSeehund\n"
+      "Schaf\nSchafe\nSchäfer\nHaus\nHäuser\n";
   struct {
     const char* name;
     std::string index;
@@ -303,6 +304,9 @@ TEST(ContentCheck, WithAWordListFindsWordsAndTriesNaturalGuesses) {
         {"016:2: warning", "the natural guess 'Kaze' (a child's spelling) is refused, typed 'KAZE'"}}},
       {"natural guesses that are answers", Lines({"hun Mops", "kat Katze,K\x84tzchen,K\x8ETZCHEN,Kaetzchen,Kaze"}),
        {}},
+      {"an umlaut plural is tried", Lines({"hun Mops", "hau Haus"}),
+       {{"016:2: warning", "the natural guess 'H\xC3\xA4user' (plural) is refused"}}},
+      {"but not beside a plural in -e: Sch\xC3\xA4" "fer is the shepherd", Lines({"hun Mops", "saf Schaf"}), {}},
       {"a compound with a joint before the head", Lines({"hun Mops", "pfe Pferd"}),
        {{"016:2: warning", "'PFERD' sits inside 'NILPFERD'"},
         {"016:2: warning", "answer 'PFERD' stands in 'KUPFERDRAHT'"}}},
@@ -313,7 +317,8 @@ TEST(ContentCheck, WithAWordListFindsWordsAndTriesNaturalGuesses) {
     list.Write("words", words);
     std::string path = Write(dir, With({{"016", c.index}, {"kat", Picture(336, 84)}, {"lok", Picture(336, 84)},
                                         {"seg", Picture(336, 84)}, {"pfe", Picture(336, 84)},
-                                        {"CREDITS", "hun\nkat\nlok\nseg\npfe\n"}}));
+                                        {"hau", Picture(336, 84)}, {"saf", Picture(336, 84)},
+                                        {"CREDITS", "hun\nkat\nlok\nseg\npfe\nhau\nsaf\n"}}));
     check::Options options;
     options.word_list = list.path() + "/words";
     ExpectReport(path, options, c.expected);

@@ -284,7 +284,7 @@ TEST(ContentCheck, WithAWordListFindsWordsAndTriesNaturalGuesses) {
       "Boot\nSegel\nSegelboot\nReboot\n"                                  // BOOT
       "Katze\nKatzen\nKätzchen\nKatzenklappe\nKlappentext\n"            // KATZE
       "Pferd\nPferde\nKupferdraht\nkupfern\nHund\nHunde\nHundert\nJahrhundert\nSeehund\n"
-      "Schaf\nSchafe\nSchäfer\nHaus\nHäuser\n";
+      "Schaf\nSchafe\nSchäfer\nHaus\nHäuser\nFisch\nFische\nFischer\n";
   struct {
     const char* name;
     std::string index;
@@ -307,6 +307,8 @@ TEST(ContentCheck, WithAWordListFindsWordsAndTriesNaturalGuesses) {
       {"an umlaut plural is tried", Lines({"hun Mops", "hau Haus"}),
        {{"016:2: warning", "the natural guess 'H\xC3\xA4user' (plural) is refused"}}},
       {"but not beside a plural in -e: Sch\xC3\xA4" "fer is the shepherd", Lines({"hun Mops", "saf Schaf"}), {}},
+      {"nor one in -er: Fischer is the fisherman", Lines({"hun Mops", "fis Fisch"}),
+       {{"016:2: warning", "'FISCH' sits inside 'TINTENFISCH'"}}},
       {"a compound with a joint before the head", Lines({"hun Mops", "pfe Pferd"}),
        {{"016:2: warning", "'PFERD' sits inside 'NILPFERD'"},
         {"016:2: warning", "answer 'PFERD' stands in 'KUPFERDRAHT'"}}},
@@ -318,7 +320,8 @@ TEST(ContentCheck, WithAWordListFindsWordsAndTriesNaturalGuesses) {
     std::string path = Write(dir, With({{"016", c.index}, {"kat", Picture(336, 84)}, {"lok", Picture(336, 84)},
                                         {"seg", Picture(336, 84)}, {"pfe", Picture(336, 84)},
                                         {"hau", Picture(336, 84)}, {"saf", Picture(336, 84)},
-                                        {"CREDITS", "hun\nkat\nlok\nseg\npfe\nhau\nsaf\n"}}));
+                                        {"fis", Picture(336, 84)},
+                                        {"CREDITS", "hun\nkat\nlok\nseg\npfe\nhau\nsaf\nfis\n"}}));
     check::Options options;
     options.word_list = list.path() + "/words";
     ExpectReport(path, options, c.expected);

@@ -621,8 +621,9 @@ std::vector<Guess> NaturalGuesses(const Str& solution, const WordList& wl) {
     }
   }
   std::unordered_set<std::string> seen{Fold(solution.view())};
-  // A word with a plural in -e takes no umlaut plural: Schafe, so Schäfer is
-  // another word (the shepherd), while Häuser is the plural of Haus.
+  // A word with a plural in -e takes no umlaut plural and none in -er: Schafe
+  // and Fische, so Schäfer and Fischer are other words (the shepherd, the
+  // fisherman), while Häuser is the plural of Haus.
   bool plural_e = wl.noun_set.count(Fold(solution.view()) + "E") > 0;
   for (const Stem& s : stems) {
     if (s.stem.Empty()) continue;
@@ -631,7 +632,7 @@ std::vector<Guess> NaturalGuesses(const Str& solution, const WordList& wl) {
       std::string folded = Fold(word.view());
       if (!wl.noun_set.count(folded) || !seen.insert(folded).second) continue;
       bool small = std::string_view(ending) == "chen" || std::string_view(ending) == "lein";
-      if (!small && plural_e && &s != &stems.front()) continue;
+      if (!small && plural_e && (&s != &stems.front() || std::string_view(ending) == "er")) continue;
       guesses.push_back({word, small ? "diminutive" : "plural"});
     }
   }

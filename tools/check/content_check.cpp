@@ -439,12 +439,9 @@ constexpr std::string_view kPrefixes[] = {"AB", "AN", "AUF", "AUS", "BE", "BEI",
                                           "GE", "GEGEN", "HINTER", "MIT", "NACH", "UEBER", "UM", "UNTER",
                                           "VER", "VOR", "WIDER", "ZER", "ZU", "ZURUECK"};
 
-bool In(std::string_view s, const std::string_view* list, std::size_t n) {
-  return std::find(list, list + n, s) != list + n;
-}
 template <std::size_t N>
 bool In(std::string_view s, const std::string_view (&list)[N]) {
-  return In(s, list, N);
+  return std::find(std::begin(list), std::end(list), s) != std::end(list);
 }
 
 // A noun of the list, or one the list knows only in another form (BRATENS, PLATZES).
@@ -513,8 +510,7 @@ std::vector<std::string> WordsHolding(const WordList& wl, const std::string& ans
   for (const std::string& w : wl.nouns) {
     if (w.size() > static_cast<std::size_t>(kGuessChars) + 2 || w.find(answer) == std::string::npos) continue;
     if (std::find(own.begin(), own.end(), w) != own.end()) continue;
-    if (std::find(std::begin(kCommonWords), std::end(kCommonWords), w) != std::end(kCommonWords)) continue;
-    if (std::find(std::begin(kCompoundWords), std::end(kCompoundWords), w) != std::end(kCompoundWords)) continue;
+    if (In(w, kCommonWords) || In(w, kCompoundWords)) continue;  // reported on their own
     bool of_own = false;  // holds a longer answer of the picture: HUNDEHUETTE for HUND, HUETTE
     for (const std::string& o : own)
       if (o.size() > answer.size() && o.find(answer) != std::string::npos && w.find(o) != std::string::npos)

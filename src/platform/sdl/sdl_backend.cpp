@@ -66,6 +66,7 @@ class SdlBackend : public Backend {
   void Bell() override;
   void FatalEnd() override;
   void BuzzTaken(int player) override { controllers_.Acknowledge(player); }
+  void WaitChanged() override;
 
  private:
   struct HeldKey {
@@ -75,7 +76,8 @@ class SdlBackend : public Backend {
     uint64_t next_ns = 0;
   };
 
-  void Pump();
+  // `may_present`: a frame that is due may be presented meanwhile.
+  void Pump(bool may_present = true);
   void Handle(const SDL_Event& e);
   void HandleKeyDown(const SDL_KeyboardEvent& k);
   void HandleText(const char* text);
@@ -93,6 +95,7 @@ class SdlBackend : public Backend {
   ViewOptions opts_;
   Controllers controllers_;
   bool waiting_ = false;  // inside a ReadKey that has no key yet
+  bool offer_ = false;    // the game offers an answer and polls for buzzes
   uint64_t start_ns_ = MonotonicNs();
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -285,7 +288,7 @@ void SdlBackend::HandleText(const char* text) {
 
 void SdlBackend::HandleController(const SDL_Event& e) {
   std::vector<DosKey> keys;
-  bool pressed = controllers_.Handle(e, ButtonContext{waiting_}, &keys);
+  bool pressed = controllers_.Handle(e, ButtonContext{waiting_, offer_}, &keys);
   if (fatal_wait_) {
     fatal_key_ = fatal_key_ || pressed;
     return;
@@ -327,7 +330,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
   }
 }
 
-void SdlBackend::Pump() {
+void SdlBackend::Pump(bool may_present) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) Handle(e);
   uint64_t now = MonotonicNs();
@@ -341,7 +344,7 @@ void SdlBackend::Pump() {
     title_restore_ns_ = 0;
     SDL_SetWindowTitle(window_, kTitle);
   }
-  if ((screen_dirty_ || window_dirty_) &&
+  if (may_present && (screen_dirty_ || window_dirty_) &&
       (!presented_once_ || now >= last_present_ns_ + frame_ns_))
     Present();
 }
@@ -387,7 +390,12 @@ void SdlBackend::PollInput(bool blocking) {
     bool& flag;
     ~Waiting() { flag = false; }
   } waiting{waiting_ = blocking};
-  Pump();
+  // During an offer the frames are presented in its pauses. Once a player has
+  // buzzed there are no pauses, and the rest of the answer is drawn and the
+  // keyboard looked at up to the 50th step: a frame presented at one of these
+  // looks (some milliseconds of scaling) would hold the offer open for a
+  // later press, and would show a picture that is outdated at once.
+  Pump(blocking || !offer_);
   CheckEnd();
   if (!blocking) {
     // A look at the keyboard costs what it costs on the PC: the buzzer race
@@ -398,7 +406,7 @@ void SdlBackend::PollInput(bool blocking) {
     if (KeysWaiting() == 0 && ++idle_polls_ > kSpinPolls) {
       idle_polls_ = 0;
       SleepUntil(std::min(MonotonicNs() + kMs, NextDue(MonotonicNs())));
-      Pump();
+      Pump(!offer_);
       CheckEnd();
     }
     return;
@@ -409,6 +417,12 @@ void SdlBackend::PollInput(bool blocking) {
     Pump();
     CheckEnd();
   }
+}
+
+void SdlBackend::WaitChanged() {
+  // Whatever the offer drew after its last pause is presented at the next
+  // look or pause after it, which comes at once: the game scores the buzz.
+  offer_ = CurrentWaitState().wait == KeyWait::Offer;
 }
 
 void SdlBackend::Bell() { bell_.Ring(speaker_, MonotonicNs()); }

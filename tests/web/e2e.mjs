@@ -308,8 +308,9 @@ try {
       assert.ok(Math.abs(l.w / l.h - 4 / 3) < 0.01, `${mode}: 4:3, not ${l.w} x ${l.h}`);
       assert.ok(l.w <= l.stageW + 1 && l.h <= l.stageH + 1, `${mode}: inside the page's screen`);
       if (mode === 'sharp') {
-        // Whole multiples of 640 x 350 without smoothing, smoothed only the rest of the way.
-        assert.ok(l.bw % 640 === 0 && l.bh % 350 === 0 && l.bw <= l.w && l.bh <= l.h, JSON.stringify(l));
+        // Whole multiples of 640 x 350 without smoothing, at least as large
+        // as shown, and smoothed down by the rest.
+        assert.ok(l.bw % 640 === 0 && l.bh % 350 === 0 && l.bw >= l.w - 1 && l.bh >= l.h - 1, JSON.stringify(l));
         assert.equal(l.render, 'auto');
       } else {
         assert.deepEqual([l.bw, l.bh, l.render], [640, 350, 'pixelated']);

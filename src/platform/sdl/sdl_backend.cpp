@@ -173,17 +173,23 @@ bool SdlBackend::Open(std::string* error) {
   WindowState last;
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = 640 * scale, h = 480 * scale;
   if (LoadWindowState(&last)) {
-    w = last.w;
-    h = last.h;
-    // A place on a display that is no longer there would hide the window.
-    SDL_Rect was{last.x, last.y, last.w, last.h}, display, meet;
+    // A place on a display that is no longer there would hide the window, and
+    // a display may have become smaller since.
+    std::vector<DeskRect> bounds, usable;
     for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
-      if (SDL_GetDisplayBounds(d, &display) == 0 && SDL_IntersectRect(&was, &display, &meet) &&
-          meet.w >= 100 && meet.h >= 100) {
-        x = last.x;
-        y = last.y;
-        break;
-      }
+      SDL_Rect b{0, 0, 0, 0}, u{0, 0, 0, 0};
+      if (SDL_GetDisplayBounds(d, &b) != 0) continue;
+      if (SDL_GetDisplayUsableBounds(d, &u) != 0 || u.w <= 0 || u.h <= 0) u = b;
+      bounds.push_back({b.x, b.y, b.w, b.h});
+      usable.push_back({u.x, u.y, u.w, u.h});
+    }
+    WindowState fitted;
+    bool placed = FitToDisplays(last, bounds, usable, &fitted);
+    w = fitted.w;
+    h = fitted.h;
+    if (placed) {
+      x = fitted.x;
+      y = fitted.y;
     }
     if (last.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   }

@@ -394,6 +394,17 @@ try {
     await player.until('a points message', () => player.pointsMessages.length > 0);
     assert.match(player.pointsMessages[0], /^2 Punkte, WEBTEST!$/);
     await page.locator('#stage').screenshot({ path: path.join(shotDir, 'points.png') });
+    // Once the buzz is read the offer ends at once: the cell it wins is the
+    // next thing the game draws (the page once took half a second for it).
+    const ev = player.events;
+    const buzz = ev.findIndex((e, i) => e.ev === 'key' && (e.code === 0x59 || e.code === 0x79) &&
+                                        ev.slice(0, i).some((x) => x.ev === 'status' && x.typing));
+    assert.ok(buzz >= 0, 'the buzz was read');
+    const reveal = ev.slice(buzz).find((e) => e.ev === 'reveal');
+    assert.ok(reveal, 'the buzz uncovered a cell');
+    const gap = reveal.t - ev[buzz].t;
+    assert.ok(gap < 100, `the offer ran on for ${gap} ms after the buzz was read`);
+    return `the buzz read to its cell: ${gap} ms`;
   });
 
   await check('a high score written in one page load is read in the next', async () => {

@@ -212,6 +212,19 @@ TEST(GameTest, UncoveredPictureIsStillAskedAboutAndNamingEndsTheGame) {
   EXPECT_TRUE(g.Shown("Sieger ist:"));
 }
 
+TEST(GameTest, AGameThatNeverEndsStopsAtTheTestMachinesTimeLimit) {
+  Game g;
+  g.robot.guesses = {"katze"};  // never named: the uncovered picture is asked about for ever
+  testing::internal::CaptureStderr();
+  int code = g.Play();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 130);
+  EXPECT_EQ(g.machine.backend().Now(), pc::TestMachine::kTimeLimitMs);
+  EXPECT_NE(err.find("stopped after 3600 s of virtual time (the test machine's limit)"),
+            std::string::npos) << err;
+  EXPECT_FALSE(g.Shown("Sieger ist:"));
+}
+
 TEST(GameTest, WithoutPicturesOrQuestionsTheGameSaysSoAndEnds) {
   struct {
     int16_t pictures, questions;

@@ -31,6 +31,7 @@ TestMachine::TestMachine(Adapter adapter, const std::string& content_dir,
 
 void TestMachine::Start(Adapter adapter, const std::string& content_dir, uint32_t seed) {
   ResetMachine(adapter, backend_.get(), seed);
+  backend_->SetTimeLimit(kTimeLimitMs, "the test machine's limit");
   SetContentDir(content_dir);
   ClearMemoryFiles();
   ResetGlobals();

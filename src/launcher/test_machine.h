@@ -15,6 +15,12 @@ namespace pc {
 
 class TestMachine {
  public:
+  // The virtual time after which a run stops with 130 and says so on stderr:
+  // a game that a fault keeps from ending fails its test in a second instead
+  // of spinning until the test's timeout. The longest test plays about a
+  // minute of virtual time; an hour goes by in about a third of a second.
+  static constexpr uint64_t kTimeLimitMs = 60 * 60 * 1000;
+
   // Keys from a key script; a script that does not parse gives no keys and
   // leaves its fault in script_error().
   explicit TestMachine(Adapter adapter = Adapter::VGA, const std::string& content_dir = ".",

@@ -127,10 +127,10 @@ void ControlKeys::Poll(uint64_t& now, bool blocking) {
 void HeadlessBackend::StopAtTimeLimit() {
   now_ = limit_ms_;
   std::fprintf(stderr,
-               "korvalint: stopped after %llu s of virtual time (--max-time): the game went on "
+               "korvalint: stopped after %llu s of virtual time (%s): the game went on "
                "without a key it could use; a plain key script line waits for ReadKey, while "
                "buzzers during an offer need a timed line (@MS or @+MS)\n",
-               static_cast<unsigned long long>(limit_ms_ / 1000));
+               static_cast<unsigned long long>(limit_ms_ / 1000), limit_setter_.c_str());
   throw HaltSignal{kExitInterrupted};
 }
 

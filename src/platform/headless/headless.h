@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/pc/host.h"
@@ -90,8 +91,12 @@ class HeadlessBackend : public Backend {
       : keys_(std::move(keys)), messages_(messages) {}
 
   // The virtual time at which the run is stopped with 130: without a player
-  // at the keyboard the game may go on offering answers for ever.
-  void SetTimeLimit(uint64_t ms) { limit_ms_ = ms; }
+  // at the keyboard the game may go on offering answers for ever. `who` sets
+  // the limit, for the message that the run stopped.
+  void SetTimeLimit(uint64_t ms, std::string who = "--max-time") {
+    limit_ms_ = ms;
+    limit_setter_ = std::move(who);
+  }
 
   uint64_t Now() override { return now_; }
   void Wait(uint32_t ms) override;
@@ -105,6 +110,7 @@ class HeadlessBackend : public Backend {
 
   uint64_t now_ = 0;
   uint64_t limit_ms_ = UINT64_MAX;
+  std::string limit_setter_ = "--max-time";
   std::unique_ptr<KeySource> keys_;
   std::FILE* messages_;
 };

@@ -5,8 +5,6 @@
 
 #include "app/main_sequence.h"
 #include "launcher/keyscript.h"
-#include "platform/pc/dos_names.h"
-#include "platform/pc/memory_files.h"
 #include "platform/pc/pc.h"
 #include "shared/globals.h"
 
@@ -30,17 +28,19 @@ TestMachine::TestMachine(Adapter adapter, const std::string& content_dir,
 }
 
 void TestMachine::Start(Adapter adapter, const std::string& content_dir, uint32_t seed) {
-  ResetMachine(adapter, backend_.get(), seed);
+  RunSettings run;
+  run.adapter = adapter;
+  run.seed = seed;
+  run.content_dir = content_dir;
+  run_ = std::make_unique<RunSetup>(run, backend_.get());
   backend_->SetTimeLimit(kTimeLimitMs, "the test machine's limit");
-  SetContentDir(content_dir);
-  ClearMemoryFiles();
   ResetGlobals();
   Randomize();
   RegisterGraphicsDrivers();
   RegisterBGIfont(TriplexFontProc);
 }
 
-TestMachine::~TestMachine() { ResetMachine(Adapter::VGA, nullptr); }
+TestMachine::~TestMachine() = default;
 
 bool TestMachine::ScriptDone() {
   auto* script = dynamic_cast<ScriptKeys*>(backend_->keys());

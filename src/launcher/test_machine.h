@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "launcher/run_setup.h"
 #include "platform/headless/headless.h"
 
 namespace pc {
@@ -43,6 +44,7 @@ class TestMachine {
  private:
   void Start(Adapter adapter, const std::string& content_dir, uint32_t seed);
   std::unique_ptr<HeadlessBackend> backend_;
+  std::unique_ptr<RunSetup> run_;  // ends before the backend it runs on
   std::string script_error_;
 };
 

@@ -49,7 +49,8 @@ class Backend {
   // second. It sounds on its own while the program goes on, so a message
   // written with bells is on the screen while they ring.
   virtual void Bell() {}
-  // A program end with a message the player must be able to read.
+  // A program end with a message the player must be able to read; the
+  // machine is back in text mode, where the message stands.
   virtual void FatalEnd() {}
   // A line of a fatal message (UTF-8, with its line end), for whoever reads
   // beside the screen: standard output unless the backend keeps it elsewhere.

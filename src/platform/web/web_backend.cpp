@@ -64,7 +64,6 @@ class WebBackend : public Backend {
     // The message stands on the text screen (its bells ring out); the page
     // says the game has ended.
     if (g_tone) g_tone->SetTone(0, bell_.ToneStart(NowNs()));
-    M().mode = ScreenMode::Text;
     Present();
   }
 

@@ -18,6 +18,7 @@
 #include "platform/headless/headless.h"
 #include "platform/pc/file_test_hooks.h"
 #include "platform/pc/render.h"
+#include "platform/view/render_png.h"
 #include "shared/content_format.h"
 
 namespace pc {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/pc/host.h"
+#include "platform/view/view_options.h"
 
 namespace pc {
 

@@ -11,7 +11,7 @@
 #include "launcher/run_setup.h"
 #include "launcher/runner.h"
 #include "platform/pc/host.h"
-#include "platform/pc/placement.h"
+#include "platform/view/placement.h"
 #include "platform/web/web_backend.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/pc/render.h"
+#include "platform/view/render_png.h"
 
 namespace pc {
 

@@ -6,7 +6,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/pc/buzzer.h"
 #include "platform/pc/pstring.h"
@@ -85,27 +84,5 @@ int KeysWaiting();
 void ClearKeys();
 // Feeds codes as a script or robot gives them: 0 followed by a code is one extended key.
 void PushCodes(const uint8_t* codes, int n);
-
-// How a person sees and hears the PC.
-enum class MonoTint { White, Amber, Green };
-// How the window enlarges the PC's picture to its 4:3 place: sharp (each
-// pixel by the largest whole number that fits, the small rest smoothed),
-// nearest (plain nearest-pixel sampling) or integer (a whole-number vertical
-// scale, the width to 4:3).
-enum class ScaleMode { Sharp, Nearest, Integer };
-// --buzzer P=JOY:BUTTON: that button of that joystick is player P's buzzer.
-struct BuzzerMapping {
-  int player = 0;     // 1..3
-  int joystick = -1;  // the joystick's number as --buzzers lists it, or -1 with a GUID
-  std::string guid;   // 32 hex digits, lower case, when given instead of a number
-  int button = 0;
-};
-struct ViewOptions {
-  MonoTint mono = MonoTint::White;
-  bool mute = false;
-  ScaleMode scale = ScaleMode::Sharp;
-  bool fullscreen = false;
-  std::vector<BuzzerMapping> buzzers;  // and how the players' buzzers are held
-};
 
 }  // namespace pc

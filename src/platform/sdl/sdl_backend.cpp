@@ -20,6 +20,7 @@
 #include "platform/sdl/sdl_keymap.h"
 #include "platform/sdl/sdl_window_state.h"
 #include "platform/sdl/controllers.h"
+#include "platform/view/render_png.h"
 
 namespace pc {
 

@@ -8,7 +8,7 @@
 
 #include "platform/pc/machine.h"
 #include "platform/pc/render.h"
-#include "platform/pc/tone_synth.h"
+#include "platform/view/tone_synth.h"
 #include "platform/web/web_keymap.h"
 
 // The page's side: shows a frame of RGBA pixels.

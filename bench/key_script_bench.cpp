@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/keyscript.h"
+#include "platform/headless/keyscript.h"
 #include "launcher/test_machine.h"
 #include "platform/pc/pc.h"
 

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "launcher/keyscript.h"
+#include "platform/headless/keyscript.h"
 #include "launcher/test_machine.h"
 #include "platform/pc/dos_names.h"
 #include "platform/pc/dosfile.h"

@@ -13,8 +13,9 @@
 #include <initializer_list>
 #include <utility>
 
-#include "launcher/keyscript.h"
+#include "platform/headless/keyscript.h"
 #include "launcher/run_setup.h"
+#include "platform/headless/control.h"
 #include "platform/headless/headless.h"
 #include "platform/pc/file_test_hooks.h"
 #include "platform/pc/render.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/main_sequence.h"
-#include "launcher/keyscript.h"
+#include "platform/headless/keyscript.h"
 #include "platform/pc/pc.h"
 #include "shared/globals.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/main_sequence.h"
-#include "launcher/keyscript.h"
+#include "platform/headless/keyscript.h"
 #include "launcher/test_machine.h"
 #include "platform/pc/dos_names.h"
 #include "platform/pc/dosfile.h"

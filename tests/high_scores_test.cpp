@@ -91,12 +91,12 @@ std::string Describe(const std::vector<Entry>& t) {
 class Events {
  public:
   explicit Events(std::string kind) : kind_(std::move(kind)) {
-    pc::SetTraceEcho([this](const std::string& line) {
+    launcher::SetTraceEcho([this](const std::string& line) {
       auto j = nlohmann::json::parse(line);
       if (j["ev"] == kind_) seen.push_back(j);
     });
   }
-  ~Events() { pc::SetTraceEcho(nullptr); }
+  ~Events() { launcher::SetTraceEcho(nullptr); }
   std::vector<nlohmann::json> seen;
 
  private:

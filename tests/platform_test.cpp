@@ -399,14 +399,14 @@ TEST(FileTest, AnIOEndingCarriesItsErrorAndFileName) {
   Pc machine(Adapter::VGA, dir.path());
   ByteFile f;
   EXPECT_EQ(machine.Run([&] { ResetBytes(f, "bld."_cp); }), kDosFileNotFound);
-  const pc::HaltSignal& end = pc::TestMachine::LastHalt();
+  const pc::HaltSignal& end = launcher::TestMachine::LastHalt();
   EXPECT_TRUE(end.io_error);
   EXPECT_EQ(end.code, kDosFileNotFound);
   EXPECT_EQ(end.file.utf8(), "bld.");
   EXPECT_EQ(pc::IOErrorReport(end.code, end.file).utf8(), "E/A-Fehler 2: Datei nicht gefunden (bld.)");
   // A plain Halt is no I/O ending.
   EXPECT_EQ(machine.Run([] { Halt(1); }), 1);
-  EXPECT_FALSE(pc::TestMachine::LastHalt().io_error);
+  EXPECT_FALSE(launcher::TestMachine::LastHalt().io_error);
 }
 
 TEST(FileTest, OnlyPlainFilesAreRead) {

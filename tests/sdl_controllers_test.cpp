@@ -118,12 +118,12 @@ class Buzzers : public ::testing::Test {
  protected:
   void Start(const std::vector<std::string>& mappings = {}) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    pc::Options opts;
+    launcher::Options opts;
     opts.mute = true;
     for (const std::string& m : mappings) {
       pc::BuzzerMapping b;
       std::string error;
-      ASSERT_TRUE(pc::ParseBuzzerMapping(m, &b, &error)) << error;
+      ASSERT_TRUE(launcher::ParseBuzzerMapping(m, &b, &error)) << error;
       opts.buzzers.push_back(b);
     }
     std::string error;

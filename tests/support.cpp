@@ -38,13 +38,13 @@ std::string TempDir::Read(const std::string& name) const {
 
 Pc::Pc(pc::Adapter adapter, const std::string& content_dir, const std::string& script,
        uint32_t seed)
-    : pc::TestMachine(adapter, content_dir, script, seed) {
+    : launcher::TestMachine(adapter, content_dir, script, seed) {
   EXPECT_EQ(script_error(), "");
 }
 
 Pc::Pc(pc::Adapter adapter, const std::string& content_dir, PlayerKeys::Decide decide,
        uint32_t seed)
-    : pc::TestMachine(adapter, content_dir, std::make_unique<PlayerKeys>(std::move(decide)), seed) {}
+    : launcher::TestMachine(adapter, content_dir, std::make_unique<PlayerKeys>(std::move(decide)), seed) {}
 
 void Pc::EnterGraphics() {
   ASSERT_EQ(Run(StartGraphics), -1) << "no graphics on this adapter";
@@ -64,12 +64,12 @@ int Pc::Pixel(int x, int y) const {
 }
 
 TraceLog::TraceLog(pc::Backend* clock) {
-  if (clock) pc::SetTraceClock([clock] { return static_cast<unsigned long long>(clock->Now()); });
-  pc::SetTraceEcho([this](const std::string& line) { events_.push_back(nlohmann::json::parse(line)); });
+  if (clock) launcher::SetTraceClock([clock] { return static_cast<unsigned long long>(clock->Now()); });
+  launcher::SetTraceEcho([this](const std::string& line) { events_.push_back(nlohmann::json::parse(line)); });
 }
 TraceLog::~TraceLog() {
-  pc::SetTraceEcho(nullptr);
-  pc::SetTraceClock(nullptr);
+  launcher::SetTraceEcho(nullptr);
+  launcher::SetTraceClock(nullptr);
 }
 
 std::vector<nlohmann::json> TraceLog::Of(const std::string& ev) const {

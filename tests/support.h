@@ -68,7 +68,7 @@ class PlayerKeys : public pc::KeySource {
 
 // The test machine with the given adapter and content directory; keys from a
 // script text, or from a player who decides them as the program runs.
-class Pc : public pc::TestMachine {
+class Pc : public launcher::TestMachine {
  public:
   explicit Pc(pc::Adapter adapter = pc::Adapter::VGA, const std::string& content_dir = ".",
               const std::string& script = "", uint32_t seed = 1);

@@ -6,7 +6,9 @@
 #include "platform/pc/memory_files.h"
 #include "shared/content_format.h"
 
-namespace pc {
+namespace launcher {
+using namespace pc;
+
 namespace {
 std::string HighScoreName() { return std::string(kHighScoreFile.view()); }
 }  // namespace
@@ -36,4 +38,4 @@ RunSetup::~RunSetup() {
 
 int RunSetup::Play(const std::function<void()>& game) { return PlayTraced(game); }
 
-}  // namespace pc
+}  // namespace launcher

@@ -11,10 +11,10 @@
 
 #include "platform/pc/host.h"
 
-namespace pc {
+namespace launcher {
 
 struct RunSettings {
-  Adapter adapter = Adapter::VGA;
+  pc::Adapter adapter = pc::Adapter::VGA;
   uint32_t seed = 0;  // what Randomize takes from the clock
   std::string content_dir = ".";
   // The host file of the high-score table; empty keeps it in the content
@@ -32,7 +32,7 @@ struct RunSettings {
 class RunSetup {
  public:
   // `backend` is not owned and must outlive the run.
-  RunSetup(const RunSettings& settings, Backend* backend);
+  RunSetup(const RunSettings& settings, pc::Backend* backend);
   ~RunSetup();
   RunSetup(const RunSetup&) = delete;
   RunSetup& operator=(const RunSetup&) = delete;
@@ -44,4 +44,4 @@ class RunSetup {
   RunSettings settings_;
 };
 
-}  // namespace pc
+}  // namespace launcher

@@ -22,7 +22,9 @@
 #include "platform/view/render_png.h"
 #include "shared/content_format.h"
 
-namespace pc {
+namespace launcher {
+using namespace pc;
+
 namespace {
 bool Exists(const std::string& p) {
   struct stat st;
@@ -473,4 +475,4 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
   return code;
 }
 
-}  // namespace pc
+}  // namespace launcher

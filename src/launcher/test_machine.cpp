@@ -8,7 +8,9 @@
 #include "platform/pc/pc.h"
 #include "shared/globals.h"
 
-namespace pc {
+namespace launcher {
+using namespace pc;
+
 namespace {
 HaltSignal g_last_halt{-1};
 }  // namespace
@@ -59,4 +61,4 @@ int TestMachine::Run(const std::function<void()>& f) {
 
 const HaltSignal& TestMachine::LastHalt() { return g_last_halt; }
 
-}  // namespace pc
+}  // namespace launcher

@@ -39,7 +39,7 @@ EMSCRIPTEN_KEEPALIVE int korva_play(int adapter, int mono, const char* dir, cons
               : adapter == 2 ? Adapter::EGA
               : adapter == 4 ? Adapter::Hercules
                              : Adapter::VGA;
-  RunSettings run;
+  launcher::RunSettings run;
   run.adapter = a;
   run.seed = seed;
   run.content_dir = dir;
@@ -47,14 +47,14 @@ EMSCRIPTEN_KEEPALIVE int korva_play(int adapter, int mono, const char* dir, cons
   run.make_scores_dirs = true;
   if (trace) run.trace_echo = [](const std::string& line) { korva_js_trace(line.c_str()); };
   std::unique_ptr<Backend> backend = MakeWebBackend(Tint(mono));
-  return RunSetup(run, backend.get()).Play(MainSequence);
+  return launcher::RunSetup(run, backend.get()).Play(MainSequence);
 }
 
 // The bundled packs by name, the default first, one a line.
 EMSCRIPTEN_KEEPALIVE const char* korva_packs() {
   static std::string names;
   names.clear();
-  for (const char* p : pc::kBundledPacks) names += std::string(p) + "\n";
+  for (const char* p : launcher::kBundledPacks) names += std::string(p) + "\n";
   return names.c_str();
 }
 

@@ -611,7 +611,7 @@ void Guarded(const std::string& path, std::vector<Diagnostic>& out, F&& check) {
 }  // namespace
 
 std::vector<Diagnostic> CheckContent(const std::string& dir) {
-  pc::TestMachine machine(pc::Adapter::VGA, dir);
+  launcher::TestMachine machine(pc::Adapter::VGA, dir);
   std::vector<Diagnostic> out;
   Guarded(dir + "/015", out, [](Report& r) { CheckCatalogue(r); });
   std::vector<Picture> pics;

@@ -9,6 +9,7 @@
 #include "picture_files.h"
 #include "launcher/trace.h"
 #include "support.h"
+#include "trace_log.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "launcher/runner.h"
 #include "scores/high_scores.h"
 #include "support.h"
+#include "trace_log.h"
 
 namespace {
 

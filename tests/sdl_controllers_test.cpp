@@ -19,6 +19,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "quiz/status_line.h"
 #include "support.h"
+#include "trace_log.h"
 
 namespace {
 

@@ -63,28 +63,6 @@ int Pc::Pixel(int x, int y) const {
   return PaletteIndex(img.pixels[static_cast<std::size_t>(y) * img.width + x]);
 }
 
-TraceLog::TraceLog(pc::Backend* clock) {
-  if (clock) launcher::SetTraceClock([clock] { return static_cast<unsigned long long>(clock->Now()); });
-  launcher::SetTraceEcho([this](const std::string& line) { events_.push_back(nlohmann::json::parse(line)); });
-}
-TraceLog::~TraceLog() {
-  launcher::SetTraceEcho(nullptr);
-  launcher::SetTraceClock(nullptr);
-}
-
-std::vector<nlohmann::json> TraceLog::Of(const std::string& ev) const {
-  std::vector<nlohmann::json> out;
-  for (const auto& e : events_)
-    if (e["ev"] == ev) out.push_back(e);
-  return out;
-}
-
-nlohmann::json TraceLog::Text(const std::string& s) const {
-  for (const auto& e : events_)
-    if (e["ev"] == "text" && e["s"] == s) return e;
-  return nullptr;
-}
-
 void PlayerKeys::Poll(uint64_t&, bool blocking) {
   std::vector<uint8_t> codes = decide_(blocking && pc::KeysWaiting() == 0);
   pc::PushCodes(codes.data(), static_cast<int>(codes.size()));

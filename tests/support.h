@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 
 #include "platform/headless/keyscript.h"
 #include "launcher/test_machine.h"
@@ -34,23 +33,6 @@ class TempDir {
 
  private:
   std::string path_;
-};
-
-// Collects the trace events of an in-process run, parsed.
-class TraceLog {
- public:
-  // With a backend, events carry its clock in "t".
-  explicit TraceLog(pc::Backend* clock = nullptr);
-  ~TraceLog();
-  const std::vector<nlohmann::json>& events() const { return events_; }
-  // Events of one kind, in order.
-  std::vector<nlohmann::json> Of(const std::string& ev) const;
-  // The `text` event whose text is s, or null.
-  nlohmann::json Text(const std::string& s) const;
-  void Clear() { events_.clear(); }
-
- private:
-  std::vector<nlohmann::json> events_;
 };
 
 // Keys from a function asked at every look at the keyboard, like a player who

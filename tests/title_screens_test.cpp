@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/main_sequence.h"
 #include "screen_support.h"
 #include "launcher/trace.h"

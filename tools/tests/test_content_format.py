@@ -13,7 +13,7 @@ sys.path.insert(0, TOOLS)
 from korvalint_tools import content_format  # noqa: E402
 
 HEADER = os.path.join(TOOLS, "..", "src", "shared", "content_format.h")
-ROBOT = os.path.join(TOOLS, "..", "tests", "e2e", "robot.py")
+ROBOT = os.path.join(TOOLS, "..", "tests", "python", "robot.py")
 
 
 def game_figures():

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The emulated PC as its hosts see it: the program around the game, the
-// backends, the tests and the tools. They choose the adapter, the content
-// directory and the backend that shows the PC to a person (a window) or to
-// nobody (headless), feed its keyboard and learn how a run ended.
+// backends, the tests and the tools. They choose the adapter and the backend
+// that shows the PC to a person (a window) or to nobody (headless), feed its
+// keyboard and learn how a run ended. The content directory and the files'
+// names are dos_names.h.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -122,7 +122,7 @@ void BM_EgaRenderOnly(benchmark::State& state) {
 BENCHMARK(BM_EgaRenderOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_Delay10(benchmark::State& state) {
-  pc::Options opts;
+  launcher::Options opts;
   opts.mute = true;
   std::string error;
   std::unique_ptr<pc::Backend> b = pc::MakeSdlBackend(opts, &error);

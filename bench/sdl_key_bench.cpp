@@ -148,14 +148,14 @@ int main(int argc, char** argv) {
   g_early = std::strcmp(argv[1], "early") == 0;
   g_buzz = g_early || std::strcmp(argv[1], "buzz") == 0;
   g_keys = std::max(1, std::atoi(argv[2]));
-  pc::Options opts;
+  launcher::Options opts;
   argv[2] = argv[0];
-  int code = pc::ParseOptions(argc - 2, argv + 2, &opts);
+  int code = launcher::ParseOptions(argc - 2, argv + 2, &opts);
   if (code >= 0) return code;
   opts.mute = true;
   g_observer.buzzing = g_buzz;
   pc::SetSdlObserver(&g_observer);
-  code = pc::RunProgram(opts, g_buzz ? Buzzing : Typing, pc::MakeSdlBackend);
+  code = launcher::RunProgram(opts, g_buzz ? Buzzing : Typing, pc::MakeSdlBackend);
   pc::SetSdlObserver(nullptr);
   pc::SetTraceSink(nullptr);
   std::vector<double> ms = g_observer.ms;

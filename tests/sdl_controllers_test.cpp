@@ -20,6 +20,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "quiz/status_line.h"
 #include "support.h"
+#include "trace_log.h"
 
 namespace {
 
@@ -119,12 +120,12 @@ class Buzzers : public ::testing::Test {
  protected:
   void Start(const std::vector<std::string>& mappings = {}) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    pc::Options opts;
+    launcher::Options opts;
     opts.mute = true;
     for (const std::string& m : mappings) {
       pc::BuzzerMapping b;
       std::string error;
-      ASSERT_TRUE(pc::ParseBuzzerMapping(m, &b, &error)) << error;
+      ASSERT_TRUE(launcher::ParseBuzzerMapping(m, &b, &error)) << error;
       opts.buzzers.push_back(b);
     }
     std::string error;

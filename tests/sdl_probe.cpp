@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
   }
   // The remaining arguments are the program's own options.
   argv[used - 1] = argv[0];
-  pc::Options opts;
-  int code = pc::ParseOptions(argc - used + 1, argv + used - 1, &opts);
+  launcher::Options opts;
+  int code = launcher::ParseOptions(argc - used + 1, argv + used - 1, &opts);
   if (code >= 0) return code;
-  return pc::RunProgram(opts, Probe, pc::MakeSdlBackend);
+  return launcher::RunProgram(opts, Probe, pc::MakeSdlBackend);
 }

@@ -7,6 +7,7 @@
 #include "quiz/status_line.h"
 #include "screen_support.h"
 #include "support.h"
+#include "trace_log.h"
 
 namespace {
 

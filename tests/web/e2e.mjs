@@ -3,13 +3,15 @@
 // served from 127.0.0.1, typed at through real key events, looked at through
 // its screen's pixels and the game's trace, and reloaded to find its score.
 //
-// Usage: node e2e.mjs BUILD_WEB_DIR CONTENT_DIR [SHOT_DIR]
-import { chromium } from 'playwright-core';
+// Usage: KORVALINT_NODE_MODULES=DIR node e2e.mjs BUILD_WEB_DIR CONTENT_DIR [SHOT_DIR]
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
+
+// From the build directory (scripts/web_test.sh installs it there), never the source tree.
+const { chromium } = await import(path.join(process.env.KORVALINT_NODE_MODULES, 'playwright-core/index.mjs'));
 
 const [webDir, contentDir, shotDir = fs.mkdtempSync('/tmp/korvalint-web-')] = process.argv.slice(2);
 if (!webDir || !contentDir) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/pc/host.h"
+#include "platform/view/view_options.h"
 #include "platform/sdl/sdl_keymap.h"
 
 namespace pc {

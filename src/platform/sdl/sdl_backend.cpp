@@ -20,6 +20,7 @@
 #include "platform/sdl/sdl_keymap.h"
 #include "platform/sdl/sdl_window_state.h"
 #include "platform/sdl/controllers.h"
+#include "platform/view/render_png.h"
 
 namespace pc {
 
@@ -439,9 +440,6 @@ void SdlBackend::FatalEnd() {
   fatal_key_ = false;
   held_ = HeldKey{};
   speaker_.SetTone(0, bell_.ToneStart(MonotonicNs()));
-  // The message was written to the text screen; a player must see it even
-  // when the game ended in graphics mode.
-  pc::M().mode = pc::ScreenMode::Text;
   SDL_SetWindowTitle(window_, "KORVA LINT - press a key to close");
   screen_dirty_ = true;
   while (!fatal_key_ && !quit_ && !g_interrupted) {

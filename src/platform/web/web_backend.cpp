@@ -8,7 +8,7 @@
 
 #include "platform/pc/machine.h"
 #include "platform/pc/render.h"
-#include "platform/pc/tone_synth.h"
+#include "platform/view/tone_synth.h"
 #include "platform/web/web_keymap.h"
 
 // The page's side: shows a frame of RGBA pixels.
@@ -65,7 +65,6 @@ class WebBackend : public Backend {
     // The message stands on the text screen (its bells ring out); the page
     // says the game has ended.
     if (g_tone) g_tone->SetTone(0, bell_.ToneStart(NowNs()));
-    M().mode = ScreenMode::Text;
     Present();
   }
 

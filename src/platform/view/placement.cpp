@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/pc/placement.h"
+#include "platform/view/placement.h"
 
 #include <algorithm>
 

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The screen as a PNG file: kept apart from the rendering, which the browser
-// edition uses without a PNG library.
+#include "platform/view/render_png.h"
+
 #include <png.h>
 
 #include <cerrno>
 #include <cstdio>
-
-#include "platform/pc/render.h"
 
 namespace pc {
 

@@ -2,7 +2,7 @@
 // Where the emulated screen goes on a display surface, and how it is scaled
 // there, for the window and the page alike.
 #pragma once
-#include "platform/pc/host.h"
+#include "platform/view/view_options.h"
 
 namespace pc {
 

@@ -13,7 +13,9 @@
 
 #include "launcher/test_machine.h"
 #include "platform/pc/cp437.h"
+#include "platform/pc/dos_names.h"
 #include "platform/pc/dosfile.h"
+#include "platform/pc/io_check.h"
 #include "platform/pc/pc.h"
 #include "shared/content_format.h"
 #include "shared/helpers.h"
@@ -986,7 +988,7 @@ void Guarded(const std::string& path, std::vector<Diagnostic>& out, F&& check) {
 
 std::vector<Diagnostic> CheckContent(const std::string& dir, const Options& options) {
   WordList wl = LoadWordList(options.word_list);
-  pc::TestMachine machine(pc::Adapter::VGA, dir);
+  launcher::TestMachine machine(pc::Adapter::VGA, dir);
   std::vector<Diagnostic> out;
   Guarded(dir + "/015", out, [](Report& r) { CheckCatalogue(r); });
   std::vector<Picture> pics;

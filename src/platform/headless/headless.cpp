@@ -2,7 +2,9 @@
 #include "platform/headless/headless.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -118,19 +120,21 @@ void ControlKeys::Poll(uint64_t& now, bool blocking) {
     throw HaltSignal{kExitInterrupted};
   }
   if (reply.has_screenshot && !SaveScreenshot(reply.screenshot))
-    std::fprintf(stderr, "korvalint: control: cannot write %s\n", reply.screenshot.c_str());
+    std::fprintf(stderr, "korvalint: control: cannot write %s: %s\n", reply.screenshot.c_str(),
+                 std::strerror(errno));
   const std::vector<uint8_t>& codes = reply.codes;
   if (blocking && codes.empty()) throw HaltSignal{kExitInterrupted};
   PushCodes(codes.data(), static_cast<int>(codes.size()));
 }
 
-void HeadlessBackend::StopAtTimeLimit() {
+void HeadlessBackend::StopAtTimeLimit(bool waiting_for_a_key) {
   now_ = limit_ms_;
-  std::fprintf(stderr,
-               "korvalint: stopped after %llu s of virtual time (--max-time): the game went on "
-               "without a key it could use; a plain key script line waits for ReadKey, while "
-               "buzzers during an offer need a timed line (@MS or @+MS)\n",
-               static_cast<unsigned long long>(limit_ms_ / 1000));
+  std::fprintf(stderr, "korvalint: stopped after %llu s of virtual time (--max-time): %s\n",
+               static_cast<unsigned long long>(limit_ms_ / 1000),
+               waiting_for_a_key
+                   ? "the game waited for a key, and the script's next one comes later"
+                   : "the game went on without a key it could use; a plain key script line waits "
+                     "for ReadKey, while buzzers during an offer need a timed line (@MS or @+MS)");
   throw HaltSignal{kExitInterrupted};
 }
 
@@ -139,12 +143,23 @@ void HeadlessBackend::Wait(uint32_t ms) {
     keys_->Pass(now_, now_ + ms);
   else
     now_ += ms;
-  if (now_ >= limit_ms_) StopAtTimeLimit();
+  if (now_ >= limit_ms_) StopAtTimeLimit(false);
 }
 
+// A source may move the clock on to its next key while the game waits for
+// one: the limit holds there too, before the key is read.
 void HeadlessBackend::PollInput(bool blocking) {
-  if (keys_) return keys_->Poll(now_, blocking);
-  if (blocking) throw HaltSignal{kExitInterrupted};
+  if (keys_) {
+    keys_->Poll(now_, blocking);
+    if (now_ >= limit_ms_) StopAtTimeLimit(blocking);
+    return;
+  }
+  if (!blocking) return;
+  if (explain_no_keys_)
+    std::fprintf(stderr,
+                 "korvalint: headless without --keys or --control, no key can come: the run "
+                 "stops at the first wait for one\n");
+  throw HaltSignal{kExitInterrupted};
 }
 
 void HeadlessBackend::Message(const std::string& line) {

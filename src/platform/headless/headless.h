@@ -92,6 +92,8 @@ class HeadlessBackend : public Backend {
   // The virtual time at which the run is stopped with 130: without a player
   // at the keyboard the game may go on offering answers for ever.
   void SetTimeLimit(uint64_t ms) { limit_ms_ = ms; }
+  // A run without keys says on stderr why it stops at its first wait for one.
+  void ExplainMissingKeys(bool on) { explain_no_keys_ = on; }
 
   uint64_t Now() override { return now_; }
   void Wait(uint32_t ms) override;
@@ -101,10 +103,11 @@ class HeadlessBackend : public Backend {
   void SetKeys(std::unique_ptr<KeySource> keys) { keys_ = std::move(keys); }
 
  private:
-  [[noreturn]] void StopAtTimeLimit();
+  [[noreturn]] void StopAtTimeLimit(bool waiting_for_a_key);
 
   uint64_t now_ = 0;
   uint64_t limit_ms_ = UINT64_MAX;
+  bool explain_no_keys_ = false;
   std::unique_ptr<KeySource> keys_;
   std::FILE* messages_;
 };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +82,28 @@ std::string TableDirName(const std::string& content_dir) {
       c = '_';
   if (base.empty() || base.find_first_not_of('.') == std::string::npos) base = "content";
   return base;
+}
+
+// Why the first save could not make the player's table: the nearest of its
+// directories that already exists is no directory or takes no new entry.
+// Empty when it can, as far as can be told before trying.
+std::string WhyNoTableCanBeMade(const std::string& table) {
+  std::string p = table;
+  for (;;) {
+    std::string parent = ParentDir(p);
+    if (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+    if (parent == p || parent.empty()) return "";
+    struct stat st;
+    if (::stat(parent.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return parent + " is not a directory";
+      if (p == table && ::access(table.c_str(), W_OK) == 0) return "";
+      if (::access(parent.c_str(), W_OK | X_OK) != 0)
+        return parent + ": " + std::strerror(errno);
+      return "";
+    }
+    if (errno != ENOENT && errno != ENOTDIR) return parent + ": " + std::strerror(errno);
+    p = parent;
+  }
 }
 
 std::string ExeDir() {
@@ -388,6 +411,10 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
                    scores.c_str(), parent.c_str());
   } else if (bundled && scores.empty()) {
     std::fprintf(stderr, "korvalint: no home directory; high scores are kept in %s\n", dir.c_str());
+  } else if (bundled) {
+    std::string why = WhyNoTableCanBeMade(scores);
+    if (!why.empty())
+      std::fprintf(stderr, "korvalint: high scores cannot be saved in %s: %s\n", scores.c_str(), why.c_str());
   }
 
   // The picture is taken only at the end: say before the game that it would be lost.
@@ -423,6 +450,7 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
     // The robot reads standard output: messages go beside it.
     auto h = std::make_unique<HeadlessBackend>(std::move(keys), opts.control ? stderr : stdout);
     h->SetTimeLimit(uint64_t{opts.max_time_s} * 1000);
+    h->ExplainMissingKeys(!keys);
     backend = std::move(h);
   } else {
     std::string error;
@@ -461,11 +489,24 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
   if (!scores.empty()) MapDosName(kHighScoreName, scores, opts.scores_file.empty());
   int code = PlayTraced(game);
   if (!opts.screenshot_file.empty() && !SaveScreenshot(opts.screenshot_file, opts.mono))
-    std::fprintf(stderr, "korvalint: cannot write %s\n", opts.screenshot_file.c_str());
+    std::fprintf(stderr, "korvalint: --screenshot: cannot write %s: %s\n", opts.screenshot_file.c_str(),
+                 std::strerror(errno));
   SetTraceEcho(nullptr);
   SetTraceFile(nullptr);
   SetTraceClock(nullptr);
-  if (trace) std::fclose(trace);
+  // The trace's lines are buffered: a disk that took none of them says so only here.
+  if (trace) {
+    errno = 0;
+    bool failed = std::fflush(trace) != 0 || std::ferror(trace) != 0;
+    int err = errno;
+    if (std::fclose(trace) != 0) {
+      failed = true;
+      if (err == 0) err = errno;
+    }
+    if (failed)
+      std::fprintf(stderr, "korvalint: --trace %s: the trace could not be written: %s\n",
+                   opts.trace_file.c_str(), std::strerror(err != 0 ? err : EIO));
+  }
   ResetMachine(opts.adapter, nullptr);
   MapDosName(kHighScoreName, "");
   backend.reset();

@@ -20,7 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/pc/file_test_hooks.h"
 #include "platform/pc/render.h"
+#include "platform/pc/replacement_file.h"
 #include "launcher/trace.h"
 #include "scores/high_scores.h"
 #include "support.h"

@@ -25,7 +25,10 @@ GAME = {"shared", "ui", "quiz", "picture", "scores", "app"}
 # What the game may include of the PC: its operations, its strings and files,
 # the events it reports, and its word to the players' buzzers.
 PC_FOR_GAME = {"platform/pc/pc.h", "platform/pc/pstring.h", "platform/pc/dosfile.h",
-               "platform/pc/trace.h", "platform/pc/buzzer.h"}
+               "platform/pc/replacement_file.h", "platform/pc/trace.h", "platform/pc/buzzer.h"}
+# The faults tests put into saving: in src/, only the runner's test switch sets them.
+TEST_HOOKS = "platform/pc/file_test_hooks.h"
+TEST_HOOK_USERS = {"launcher/runner.cpp", "platform/pc/replacement_file.cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -60,6 +63,8 @@ def main():
                     faults.append("%s: includes %s, which is not below %s" % (rel, inc, here))
                 elif here in GAME and there.startswith("platform/") and inc not in PC_FOR_GAME:
                     faults.append("%s: the game includes %s, not an operation of the PC" % (rel, inc))
+                if inc == TEST_HOOKS and rel not in TEST_HOOK_USERS:
+                    faults.append("%s: includes %s, which only tests and the runner's test switch may" % (rel, inc))
     for fault in faults:
         print(fault)
     print("layout: %s" % ("ok" if not faults else "%d faults" % len(faults)))

@@ -14,7 +14,9 @@
 
 #include "launcher/keyscript.h"
 #include "launcher/test_machine.h"
+#include "platform/pc/dos_names.h"
 #include "platform/pc/dosfile.h"
+#include "platform/pc/io_check.h"
 #include "platform/pc/machine.h"
 #include "shared/globals.h"
 #include "shared/helpers.h"

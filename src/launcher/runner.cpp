@@ -17,6 +17,8 @@
 #include "launcher/keyscript.h"
 #include "launcher/trace.h"
 #include "platform/headless/headless.h"
+#include "platform/pc/dos_names.h"
+#include "platform/pc/file_test_hooks.h"
 #include "platform/pc/render.h"
 
 namespace pc {

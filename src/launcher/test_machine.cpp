@@ -5,6 +5,8 @@
 
 #include "app/main_sequence.h"
 #include "launcher/keyscript.h"
+#include "platform/pc/dos_names.h"
+#include "platform/pc/memory_files.h"
 #include "platform/pc/pc.h"
 #include "shared/globals.h"
 

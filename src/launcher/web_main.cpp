@@ -10,6 +10,7 @@
 #include "app/main_sequence.h"
 #include "launcher/runner.h"
 #include "launcher/trace.h"
+#include "platform/pc/dos_names.h"
 #include "platform/pc/host.h"
 #include "platform/pc/placement.h"
 #include "platform/web/web_backend.h"

@@ -6,6 +6,7 @@
 
 #include "platform/pc/dosfile.h"
 #include "platform/pc/pc.h"
+#include "platform/pc/replacement_file.h"
 #include "quiz/status_line.h"
 #include "shared/globals.h"
 #include "shared/helpers.h"

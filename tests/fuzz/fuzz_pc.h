@@ -12,9 +12,12 @@
 #include "app/main_sequence.h"
 #include "launcher/keyscript.h"
 #include "launcher/test_machine.h"
-#include "platform/pc/machine.h"
-#include "platform/pc/pc.h"
+#include "platform/pc/dos_names.h"
 #include "platform/pc/dosfile.h"
+#include "platform/pc/io_check.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/memory_files.h"
+#include "platform/pc/pc.h"
 #include "shared/globals.h"
 
 namespace fuzz {

@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "launcher/test_machine.h"
+#include "platform/pc/dos_names.h"
 #include "platform/pc/dosfile.h"
+#include "platform/pc/io_check.h"
 #include "platform/pc/pc.h"
 #include "shared/content_format.h"
 #include "shared/helpers.h"

@@ -107,44 +107,4 @@ struct ViewOptions {
   std::vector<BuzzerMapping> buzzers;  // and how the players' buzzers are held
 };
 
-// ---- files ------------------------------------------------------------------
-// Tests: the next replacement file's writes fail like a full disk once
-// `bytes` bytes have gone in; negative turns it off. Used up by one failure.
-void SimulateDiskFullAfter(long bytes);
-// Tests: the next commit kills the process once the new version is on disk,
-// just before it is renamed into place, as a power cut or a kill -9 there would.
-void SimulateKillBeforeRename(bool on);
-// Tests: every commit holds its turn for `ms` milliseconds of real time once
-// the new version is on disk, before it is renamed into place, so that other
-// copies' saves meet it there (the runner sets it from KORVALINT_HOLD_SAVE_MS).
-void SimulateHoldBeforeRename(long ms);
-// Tests: locks fail as on a file system without them.
-void SimulateNoLocks(bool on);
-// Tests: how long a save waits for its turn (default 10 s).
-void SetLockPatience(long ms);
-// A leftover of a cut-off save older than this is removed by the next save.
-inline constexpr long kLeftoverAgeSeconds = 600;
-
-// Fuzzers and tests: a file held in memory that DOS names find before the
-// content directory, for reading only (text and byte files).
-void SetMemoryFile(const std::string& name, std::string bytes);
-void ClearMemoryFiles();
-
-// A DOS name that stands for a host file outside the content directory, so
-// that shared content keeps the table of each player in that player's own
-// directory. With `make_dirs` the directories on the way are made when the
-// file is first created; without, a missing directory fails like a file that
-// cannot be created. An empty host path drops the mapping.
-void MapDosName(const std::string& name, const std::string& host_path, bool make_dirs = false);
-
-// The content directory that DOS names resolve in.
-void SetContentDir(const std::string& dir);
-const std::string& ContentDir();
-// The host path for a DOS name, or a DOS error number (kDosFileNotFound for a
-// refused name). With `for_create` a missing file resolves to its new path.
-int ResolveDosName(const Str& name, std::string* host_path, bool for_create = false);
-int DosErrorFromErrno(int err);
-// The report of the I/O check for a failed operation on `name`.
-Str IOErrorReport(int dos_error, const Str& name);
-
 }  // namespace pc

@@ -397,9 +397,15 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
   }
   SetContentDir(dir);
   // The tests' way to make copies of the game meet in the middle of a save.
-  uint32_t hold = 0;
-  if (const char* h = std::getenv("KORVALINT_HOLD_SAVE_MS"); h && ParseNumber(h, &hold))
-    SimulateHoldBeforeRename(hold > 60000 ? 60000 : hold);
+  struct Hold {
+    const char* variable;
+    void (*simulate)(long);
+  };
+  for (Hold hold : {Hold{"KORVALINT_HOLD_SAVE_MS", SimulateHoldBeforeRename},
+                    Hold{"KORVALINT_HOLD_TURN_MS", SimulateHoldBeforeWriting}}) {
+    uint32_t ms = 0;
+    if (const char* h = std::getenv(hold.variable); h && ParseNumber(h, &ms)) hold.simulate(ms > 60000 ? 60000 : ms);
+  }
   std::string scores = ScoresFile(opts, dir, bundled);
   if (!opts.scores_file.empty()) {
     // The game goes on: it plays as with a table that cannot be saved.

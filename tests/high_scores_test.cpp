@@ -835,28 +835,46 @@ TEST(HighScoreFaultTest, NamesChangedBetweenTheStepsOfASave) {
 // --scores and the player's own table follow a link only inside its own
 // directory, as the content directory does: a link that another user put in
 // a shared directory to a file only this player may read is no table, and
-// what it leads to is neither shown nor copied into the new table.
-TEST(HighScoreFileTest, ScoresFileLinkLeadingOutIsNoTable) {
+// what it leads to is neither shown nor copied into the new table. A link to
+// a file beside it stands for that file, also for a bare --scores name.
+TEST(HighScoreFileTest, ScoresFileLinkLeadsOnlyInsideItsDirectory) {
   const std::string secret = FileOf({{"SECRET", 9}, E0, E0, E0, E0});
-  for (bool own_table : {false, true}) {
+  const std::string theirs = FileOf({{"THEIRS", 7}, E0, E0, E0, E0});
+  struct {
+    const char* label;
+    std::string table, target;  // the table's path from the test's directory, the link's target
+    bool own_table, inside;
+  } cases[] = {
+      {"--scores in a shared directory, linked out", "shared/KORVLINT.HSC", "../secret", false, false},
+      {"the player's own table, linked out", "shared/KORVLINT.HSC", "../secret", true, false},
+      {"--scores as a bare name, linked beside it", "mine.hsc", "theirs.hsc", false, true},
+  };
+  for (const auto& c : cases) {
     TempDir dir;
-    const std::string shared = dir.path() + "/shared";
-    std::filesystem::create_directory(shared);
-    ::chmod(shared.c_str(), 01777);
+    std::filesystem::create_directory(dir.path() + "/shared");
+    ::chmod((dir.path() + "/shared").c_str(), 01777);
     dir.Write("secret", secret);
     ::chmod((dir.path() + "/secret").c_str(), 0600);
-    std::filesystem::create_symlink("../secret", shared + "/KORVLINT.HSC");
-    Pc machine(Adapter::EGA, dir.path(), "x\n");
-    machine.EnterGraphics();
-    pc::MapDosName("KORVLINT.HSC", shared + "/KORVLINT.HSC", own_table);
-    SetPlayers({{"P", 4}});
-    EXPECT_EQ(machine.Run(UpdateHighScores), -1) << own_table;
-    pc::MapDosName("KORVLINT.HSC", "");
-    const std::vector<Entry> after = {{"P", 4}, E0, E0, E0, E0};
-    EXPECT_EQ(Describe(Table()), Describe(after)) << own_table;
-    EXPECT_FALSE(std::filesystem::is_symlink(shared + "/KORVLINT.HSC")) << own_table;
-    EXPECT_EQ(dir.Read("shared/KORVLINT.HSC"), FileOf(after)) << own_table;
-    EXPECT_EQ(dir.Read("secret"), secret) << own_table;
+    dir.Write("theirs.hsc", theirs);
+    std::filesystem::create_symlink(c.target, dir.path() + "/" + c.table);
+    // A bare name is found in the current directory.
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    {
+      Pc machine(Adapter::EGA, dir.path(), "x\n");
+      machine.EnterGraphics();
+      pc::MapDosName("KORVLINT.HSC", c.table, c.own_table);
+      SetPlayers({{"P", 4}});
+      EXPECT_EQ(machine.Run(UpdateHighScores), -1) << c.label;
+      pc::MapDosName("KORVLINT.HSC", "");
+    }
+    std::filesystem::current_path(cwd);
+    std::vector<Entry> after = {{"P", 4}, E0, E0, E0, E0};
+    if (c.inside) after = {{"THEIRS", 7}, {"P", 4}, E0, E0, E0};
+    EXPECT_EQ(Describe(Table()), Describe(after)) << c.label;
+    EXPECT_EQ(std::filesystem::is_symlink(dir.path() + "/" + c.table), c.inside) << c.label;
+    EXPECT_EQ(dir.Read(c.inside ? c.target : c.table), FileOf(after)) << c.label;
+    EXPECT_EQ(dir.Read("secret"), secret) << c.label;
   }
 }
 

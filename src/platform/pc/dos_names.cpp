@@ -89,8 +89,8 @@ int CheckInside(const std::string& path) {
   if (!target) return errno == ELOOP ? kDosAccessDenied : kDosFileNotFound;
   std::string t(target);
   std::free(target);
-  std::string parent = path.substr(0, path.rfind('/'));
-  char* dir = ::realpath(parent.empty() ? "/" : parent.c_str(), nullptr);
+  // A bare name (--scores FILE in the current directory) lies in ".".
+  char* dir = ::realpath(DirOf(path).c_str(), nullptr);
   if (!dir) return kDosPathNotFound;
   std::string d(dir);
   std::free(dir);

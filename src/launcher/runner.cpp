@@ -90,15 +90,17 @@ std::string TableDirName(const std::string& content_dir) {
 // directories that already exists is no directory or takes no new entry.
 // Empty when it can, as far as can be told before trying.
 std::string WhyNoTableCanBeMade(const std::string& table) {
+  struct stat st;
+  // A table there is saved only by writing it.
+  if (::stat(table.c_str(), &st) == 0)
+    return ::access(table.c_str(), W_OK) == 0 ? "" : table + ": " + std::strerror(errno);
   std::string p = table;
   for (;;) {
     std::string parent = ParentDir(p);
     if (parent.size() > 1 && parent.back() == '/') parent.pop_back();
     if (parent == p || parent.empty()) return "";
-    struct stat st;
     if (::stat(parent.c_str(), &st) == 0) {
       if (!S_ISDIR(st.st_mode)) return parent + " is not a directory";
-      if (p == table && ::access(table.c_str(), W_OK) == 0) return "";
       if (::access(parent.c_str(), W_OK | X_OK) != 0)
         return parent + ": " + std::strerror(errno);
       return "";
@@ -404,7 +406,8 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
   for (Hold hold : {Hold{"KORVALINT_HOLD_SAVE_MS", SimulateHoldBeforeRename},
                     Hold{"KORVALINT_HOLD_TURN_MS", SimulateHoldBeforeWriting}}) {
     uint32_t ms = 0;
-    if (const char* h = std::getenv(hold.variable); h && ParseNumber(h, &ms)) hold.simulate(ms > 60000 ? 60000 : ms);
+    if (const char* h = std::getenv(hold.variable); h && ParseNumber(h, &ms))
+      hold.simulate(ms > 60000 ? 60000 : ms);
   }
   std::string scores = ScoresFile(opts, dir, bundled);
   if (!opts.scores_file.empty()) {

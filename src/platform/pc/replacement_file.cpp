@@ -211,7 +211,11 @@ bool LockReplacement(ReplacementFile& file, const Str& name) {
   auto deadline = Clock::now() + std::chrono::milliseconds(g_lock_patience_ms);
   // The file is opened first and then looked at, never the other way round:
   // whatever its name leads to between two looks is never what is opened.
-  for (;;) {
+  for (bool first = true;; first = false) {
+    if (!first && Clock::now() >= deadline) {
+      SayBusy(file);
+      return Refuse(file);
+    }
     bool made = false;
     int fd = OpenPlainFile(place, O_RDWR);
     if (fd < 0 && errno == ENOENT) {
@@ -219,7 +223,7 @@ bool LockReplacement(ReplacementFile& file, const Str& name) {
       made = fd >= 0;
       if (fd < 0 && errno == EEXIST) continue;
     } else if (fd < 0 && errno == ELOOP) {
-      if (Clock::now() >= deadline || !ReplaceForeignLink(file, deadline)) return Refuse(file);
+      if (!ReplaceForeignLink(file, deadline)) return Refuse(file);
       continue;
     }
     if (fd < 0) return Refuse(file);
@@ -236,7 +240,7 @@ bool LockReplacement(ReplacementFile& file, const Str& name) {
         break;
     }
     // A copy that held the turn before may have put a new version in place
-    // meanwhile: the lock is on the old one then, and the new one is locked.
+    // meanwhile: the lock is then on the old one, and the new one is locked next.
     if (NamesFile(place, fd)) {
       file.table_fd = fd;
       file.made_empty = made;
@@ -244,10 +248,6 @@ bool LockReplacement(ReplacementFile& file, const Str& name) {
       return true;
     }
     ::close(fd);
-    if (Clock::now() >= deadline) {
-      SayBusy(file);
-      return Refuse(file);
-    }
   }
 }
 

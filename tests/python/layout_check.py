@@ -19,7 +19,7 @@ PC_FOR_GAME = {"platform/pc/pc.h", "platform/pc/pstring.h", "platform/pc/dosfile
                "platform/pc/replacement_file.h", "platform/pc/trace.h", "platform/pc/buzzer.h"}
 # The faults tests put into saving: in src/, only the runner's test switch sets them.
 TEST_HOOKS = "platform/pc/file_test_hooks.h"
-TEST_HOOK_USERS = {"launcher/runner.cpp", "platform/pc/replacement_file.cpp"}
+TEST_HOOK_USERS = {"launcher/runner.cpp", "platform/pc/replacement_file.cpp", "platform/pc/dos_names.cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 

@@ -68,6 +68,10 @@ EMSCRIPTEN_KEEPALIVE const char* korva_packs() {
 
 EMSCRIPTEN_KEEPALIVE void korva_stop() { pc::StopWebGame(); }
 
+// Tests: every save holds its turn this long before its new version goes in
+// place, so that two tabs' saves meet there.
+EMSCRIPTEN_KEEPALIVE void korva_hold_saves(int ms) { pc::SimulateHoldBeforeRename(ms); }
+
 EMSCRIPTEN_KEEPALIVE void korva_set_mono(int mono) { pc::SetWebMono(Tint(mono)); }
 
 EMSCRIPTEN_KEEPALIVE int korva_key(const char* key, const char* code, int mods) {

@@ -19,6 +19,10 @@
 
 #include "platform/pc/machine.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace pc {
 namespace {
 std::string g_content_dir = ".";
@@ -309,11 +313,17 @@ long g_hold_before_rename_ms = 0;
 bool g_no_locks = false;
 long g_lock_patience_ms = 10000;
 bool g_told_no_locks = false;
+pc::SharedStoreTurn g_store_turn;
 
 void SleepMs(long ms) {
+#ifdef __EMSCRIPTEN__
+  // The page's other work (its tabs' saves among it) goes on meanwhile.
+  emscripten_sleep(static_cast<unsigned>(ms));
+#else
   timespec t{ms / 1000, (ms % 1000) * 1000000L};
   while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
   }
+#endif
 }
 
 // The name of this copy's new version; a copy on another machine with the same
@@ -353,7 +363,11 @@ void RemoveLeftovers(const std::string& final_path) {
   ::closedir(d);
 }
 
-void ReleaseTurn(ReplacementFile& file) {
+void ReleaseTurn(ReplacementFile& file, bool written = false) {
+  if (file.store_turn) {
+    file.store_turn = false;
+    g_store_turn.give(file.final_path, written);
+  }
   if (file.lock_fd < 0) return;
   // The lock file goes while it is still held; a copy that opened it before
   // finds, once the lock is its own, that the name now belongs to another file.
@@ -421,8 +435,10 @@ int OpenLockFile(const std::string& path) {
 void pc::SimulateHoldBeforeRename(long ms) { g_hold_before_rename_ms = ms; }
 void pc::SimulateNoLocks(bool on) { g_no_locks = on; }
 void pc::SetLockPatience(long ms) { g_lock_patience_ms = ms; }
+void pc::SetSharedStoreTurn(SharedStoreTurn turn) { g_store_turn = turn; }
 
-bool LockReplacement(ReplacementFile& file, const Str& name) {
+namespace {
+bool LockFile(ReplacementFile& file, const Str& name) {
   file = ReplacementFile();
   file.name = name;
   if (ResolveDosName(name, &file.final_path, true) != 0) return false;
@@ -472,6 +488,19 @@ bool LockReplacement(ReplacementFile& file, const Str& name) {
     ::close(fd);  // the copy before gave the turn back and its lock file with it
     if (std::chrono::steady_clock::now() >= deadline) return false;
   }
+}
+}  // namespace
+
+bool LockReplacement(ReplacementFile& file, const Str& name) {
+  if (!LockFile(file, name)) return false;
+  if (g_store_turn.take && g_store_turn.give) {
+    if (!g_store_turn.take(file.final_path)) {
+      ReleaseTurn(file);
+      return false;
+    }
+    file.store_turn = true;
+  }
+  return true;
 }
 
 bool TryCreateReplacement(ReplacementFile& file) {
@@ -551,7 +580,7 @@ void CommitReplacement(ReplacementFile& file) {
       ::close(dir);
     }
   }
-  ReleaseTurn(file);
+  ReleaseTurn(file, true);
 }
 
 bool Eof(TextFile& file) {

@@ -66,6 +66,7 @@ struct ReplacementFile {
   int lock_fd = -1;
   bool lock_is_file = false;  // the file itself is locked: its directory takes no lock file
   bool in_place = false;
+  bool store_turn = false;  // the shared store's turn is held too
   Str name;
   std::string final_path, temp_path, lock_path;
 };

@@ -67,12 +67,15 @@ class Backend {
 struct WaitState {
   KeyWait wait = KeyWait::None;
   Str status;  // code page 437
+  Str headline;  // the headline bar's text, code page 437 (a choice of level asks there)
   int16_t player_count = 0;
   Str names[4];  // 1..player_count, code page 437
   int16_t scores[4] = {};
   uint32_t serial = 0;
 };
 WaitState CurrentWaitState();
+// The headline bar now shows `text`; the next announced wait carries it.
+void NoteHeadline(const Str& text);
 
 // A fresh machine with the given adapter, driven by `backend` (not owned);
 // Randomize takes `randomize_seed` as the clock's value.
@@ -122,6 +125,16 @@ void SimulateHoldBeforeRename(long ms);
 void SimulateNoLocks(bool on);
 // Tests: how long a save waits for its turn (default 10 s).
 void SetLockPatience(long ms);
+// A host whose files are copies of a store that other programs share (the
+// browser's storage, shared by the page's tabs) takes the store's turn for
+// every save: `take` once the file's own lock is held, before the file is read
+// again and replaced (false: the save cannot be made), `give` when the turn
+// ends, with `written` once the new version is in place. Null: no such store.
+struct SharedStoreTurn {
+  bool (*take)(const std::string& path) = nullptr;
+  void (*give)(const std::string& path, bool written) = nullptr;
+};
+void SetSharedStoreTurn(SharedStoreTurn turn);
 // A leftover of a cut-off save older than this is removed by the next save.
 inline constexpr long kLeftoverAgeSeconds = 600;
 

@@ -4,6 +4,8 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "platform/pc/machine.h"
@@ -20,6 +22,22 @@ EM_JS(void, korva_js_show, (const uint8_t* rgba, int w, int h), {
 // type at these moments).
 EM_JS(void, korva_js_waiting, (int waiting), {
   if (Module.korvaWaiting) Module.korvaWaiting(waiting);
+});
+
+// What the game waits for now and what its status line says, as JSON, for
+// the touch controls beside the screen.
+EM_JS(void, korva_js_wait_changed, (const char* json), {
+  if (Module.korvaWaitChanged) Module.korvaWaitChanged(UTF8ToString(json));
+});
+
+// The browser's storage is shared by the page's tabs, each with its own copy
+// of the files: a save takes the storage's turn across tabs and reads the
+// stored file again before it replaces it, then stores the new version.
+EM_ASYNC_JS(int, korva_js_take_store_turn, (const char* path), {
+  return Module.korvaTakeStoreTurn ? await Module.korvaTakeStoreTurn(UTF8ToString(path)) : 1;
+});
+EM_ASYNC_JS(void, korva_js_give_store_turn, (const char* path, int written), {
+  if (Module.korvaGiveStoreTurn) await Module.korvaGiveStoreTurn(UTF8ToString(path), !!written);
 });
 
 namespace pc {
@@ -60,6 +78,7 @@ class WebBackend : public Backend {
   void Bell() override {
     if (g_tone) bell_.Ring(*g_tone, NowNs());
   }
+  void WaitChanged() override;
   void FatalEnd() override {
     // The message stands on the text screen (its bells ring out); the page
     // says the game has ended.
@@ -81,6 +100,32 @@ class WebBackend : public Backend {
   Image image_;
   std::vector<uint8_t> rgba_;
 };
+
+// The digits a wait asks for: the player count on the status line, the level
+// in the headline; 0 when the wait takes any key.
+int DigitsAsked(const WaitState& w) {
+  if (w.wait != KeyWait::AnyKey) return 0;
+  for (const Str* text : {&w.status, &w.headline}) {
+    std::string_view t = text->view();
+    if (t.find("(1-3)") != std::string_view::npos) return 3;
+    if (t.find("(1-5)") != std::string_view::npos) return 5;
+  }
+  return 0;
+}
+
+void WebBackend::WaitChanged() {
+  static constexpr const char* kNames[] = {"none", "offer", "any", "yesno", "line"};
+  WaitState w = CurrentWaitState();
+  nlohmann::json j;
+  j["wait"] = kNames[static_cast<int>(w.wait)];
+  j["status"] = w.status.utf8();
+  j["digits"] = DigitsAsked(w);
+  j["serial"] = w.serial;
+  nlohmann::json players = nlohmann::json::array();
+  for (int i = 1; i <= w.player_count; ++i) players.push_back({{"name", w.names[i].utf8()}, {"score", w.scores[i]}});
+  j["players"] = players;
+  korva_js_wait_changed(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+}
 
 void WebBackend::Present() {
   RenderScreen(image_, g_mono);
@@ -156,6 +201,10 @@ void WebBackend::PollInput(bool blocking) {
 
 std::unique_ptr<Backend> MakeWebBackend(MonoTint mono) {
   g_stop = false;
+  SetSharedStoreTurn({[](const std::string& path) { return korva_js_take_store_turn(path.c_str()) != 0; },
+                      [](const std::string& path, bool written) {
+                        korva_js_give_store_turn(path.c_str(), written ? 1 : 0);
+                      }});
   return std::make_unique<WebBackend>(mono);
 }
 

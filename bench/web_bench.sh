@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Figures of the browser edition: the time of a clean build, the size of what
 # a browser downloads (as served and gzipped), and the time from opening the
-# page to its first frame in headless Chromium (fresh profile each load).
+# page to its first frame in headless Chromium (fresh profile each load), and
+# the CPU its renderer takes while answers are typed out at a question.
 # Usage: bench/web_bench.sh [LOADS]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -29,3 +30,4 @@ printf '%-11s %8d bytes, %8d gzipped\n' total "$TOTAL" "$GZ_TOTAL"
 [ -d "$ROOT/tests/web/node_modules/playwright-core" ] ||
   (cd "$ROOT/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
 node "$ROOT/bench/web_first_frame.mjs" "$OUT" "$LOADS"
+node "$ROOT/bench/web_question_cpu.mjs" "$OUT" 15

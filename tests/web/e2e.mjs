@@ -441,13 +441,30 @@ try {
     const full = await look();
     assert.ok(full.full && Math.abs(full.w / full.h - 4 / 3) < 0.01, JSON.stringify(full));
     shapes.push(`full screen ${Math.round(full.w)}x${Math.round(full.h)}`);
-    await page.evaluate(() => document.exitFullscreen());
+    // The way out inside full screen: its button, and Escape held for a second.
+    assert.equal(await page.isVisible('#leave-full'), true, 'the button to leave full screen');
+    await page.click('#leave-full');
     await page.waitForFunction(() => !document.fullscreenElement);
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => !!document.fullscreenElement);
+    await page.keyboard.down('Escape');
+    await new Promise((r) => setTimeout(r, 300));
+    assert.ok(await page.evaluate(() => !!document.fullscreenElement), 'a short Escape stays in full screen');
+    await page.waitForFunction(() => !document.fullscreenElement, null, { timeout: 5000 });
+    await page.keyboard.up('Escape');
+    // A big screen is filled without full screen, by the same rules.
+    await page.setViewportSize({ width: 3840, height: 2160 });
+    await page.waitForFunction(() => parseFloat(document.getElementById('screen').style.height) > 1800);
+    const big = await look();
+    assert.ok(Math.abs(big.w / big.h - 4 / 3) < 0.01 && big.h > 1800, JSON.stringify(big));
+    shapes.push(`at 3840x2160 ${Math.round(big.w)}x${Math.round(big.h)}`);
+    await page.setViewportSize({ width: 1024, height: 900 });
     return shapes.join(', ');
   });
 
   await check('the speaker sounds through Web Audio once a key was pressed', async () => {
     assert.equal(await page.locator('#sound-notice').isHidden(), true, 'the notice is gone');
+    assert.ok(await page.evaluate(() => window.korva.audio.worklet), 'played through an audio worklet');
     const peak = await page.evaluate(() => window.korva.audioPeak);
     assert.ok(peak > 0.1 && peak < 0.5, 'the square wave at its volume: ' + peak);
     // The title picture is uncovered with a beep of 400 Hz for 30 ms per cell,

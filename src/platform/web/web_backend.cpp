@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -40,6 +41,24 @@ EM_ASYNC_JS(void, korva_js_give_store_turn, (const char* path, int written), {
   if (Module.korvaGiveStoreTurn) await Module.korvaGiveStoreTurn(UTF8ToString(path), !!written);
 });
 
+// Sleeps ms on the page's event loop. Timers set from timers are held back to
+// 4 ms at least once they nest; starting each from a message instead keeps
+// them to the millisecond, so short waits need no spinning.
+EM_ASYNC_JS(void, korva_js_sleep, (int ms), {
+  if (!Module.korvaHop) {
+    Module.korvaHop = new MessageChannel();
+    Module.korvaHop.port1.onmessage = () => {
+      const w = Module.korvaWake;
+      Module.korvaWake = null;
+      if (w) w();
+    };
+  }
+  await new Promise((wake) => {
+    Module.korvaWake = ms > 0 ? () => setTimeout(wake, ms) : wake;
+    Module.korvaHop.port2.postMessage(0);
+  });
+});
+
 namespace pc {
 namespace {
 
@@ -49,8 +68,8 @@ constexpr int kAudioBuffer = 1024;
 constexpr double kFrameMs = 1000.0 / 60;
 // The longest the game may run without giving the page its turn.
 constexpr double kSliceMs = 30;
-// setTimeout's least delay once timers nest; shorter waits are spun out.
-constexpr double kTimerSlackMs = 5;
+// The page's timers keep to the millisecond; less than that is spun out.
+constexpr double kTimerSlackMs = 1;
 
 bool g_stop = false;
 MonoTint g_mono = MonoTint::White;
@@ -157,7 +176,7 @@ void WebBackend::Pump() {
 void WebBackend::Yield(double ms) {
   // A frame the game drew last must not wait for the next change.
   if (dirty_) Present();
-  emscripten_sleep(static_cast<unsigned>(std::max(0.0, ms)));
+  korva_js_sleep(static_cast<int>(std::max(0.0, ms)));
   last_yield_ms_ = emscripten_get_now();
   Pump();
 }
@@ -169,8 +188,8 @@ void WebBackend::Wait(uint32_t ms) {
     Pump();
     double left = deadline - emscripten_get_now();
     if (left <= 0) return;
-    if (left > kTimerSlackMs) {
-      Yield(std::min(left - kTimerSlackMs, kFrameMs));
+    if (left >= kTimerSlackMs) {
+      Yield(std::min(std::floor(left), kFrameMs));
     } else if (emscripten_get_now() - last_yield_ms_ > kSliceMs) {
       Yield(0);
     }

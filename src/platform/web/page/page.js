@@ -786,8 +786,9 @@ async function loadOwn(entries) {
   $('own-summary').textContent = 'Checking your content\u2026';
   const check = await contentChecker();
   const report = check(files);
-  const ok = showReport(report, check.dir);
+  const ok = report.startsWith('0 ');
   if (!ok) {
+    showReport(report, check.dir);
     $('own-summary').textContent += isDir(OWN) && holdsContent(OWN)
       ? ' The content loaded before stays as it was.' : '';
     return;
@@ -798,6 +799,9 @@ async function loadOwn(entries) {
   const gone = old.filter((n) => !files.some((f) => f.name === n)).map((n) => OWN + '/' + n);
   for (const n of old) FS.unlink(OWN + '/' + n);
   for (const f of files) FS.writeFile(OWN + '/' + f.name, f.data);
+  $('own-play').disabled = false;
+  offerOwn();
+  showReport(report, check.dir);
   try {
     await removeStored(gone);
     await storeFiles(files.map((f) => OWN + '/' + f.name));
@@ -805,8 +809,6 @@ async function loadOwn(entries) {
     console.warn('content storage:', e);
     $('own-summary').textContent += ' This browser would not keep it for the next visit.';
   }
-  $('own-play').disabled = false;
-  offerOwn();
 }
 
 function checkOwn() {

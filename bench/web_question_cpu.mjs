@@ -4,24 +4,16 @@
 // with nobody buzzing while the renderer processes' CPU time is sampled.
 // Usage: node web_question_cpu.mjs BUILD_WEB_DIR [SECONDS]
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { serve } from './web_serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { chromium } = await import(path.join(here, '../tests/web/node_modules/playwright-core/index.mjs'));
 const [dir, secondsArg = '15'] = process.argv.slice(2);
 const seconds = Number(secondsArg);
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css' };
-const server = http.createServer((req, res) => {
-  const name = new URL(req.url, 'http://x').pathname;
-  const file = path.join(path.resolve(dir), name === '/' ? 'index.html' : path.basename(name));
-  if (!fs.existsSync(file)) { res.writeHead(404); return res.end(); }
-  res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-  fs.createReadStream(file).pipe(res);
-});
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const server = await serve(dir);
 
 const TICK = 100;  // clock ticks a second, as /proc counts them on Linux
 function cpuTicks(pid) {

@@ -716,7 +716,7 @@ try {
     })));
     const before = await stored();
     assert.ok(before.includes('/save/own/015'), 'the own content stored: ' + before);
-    const running = await page.evaluate(() => window.korva.running);
+    await page.evaluate(() => { window.korvaGameBefore = window.korva.running; });
     const traced = await page.evaluate(() => window.korva.trace.length);
     const bad = fs.mkdtempSync('/tmp/korvalint-own-');
     fs.mkdirSync(path.join(bad, 'broken'));
@@ -729,8 +729,10 @@ try {
     const firstWarning = report.findIndex((l) => /: warning: /.test(l));
     const lastError = report.map((l) => /: error: /.test(l)).lastIndexOf(true);
     assert.ok(lastError >= 0 && (firstWarning < 0 || lastError < firstWarning), 'errors first: ' + report.join(' | '));
-    assert.ok(await page.evaluate((r) => window.korva.running === r || !!window.korva.running, running), 'the game still runs');
-    await page.waitForFunction((n) => window.korva.trace.length > n + 5, traced);
+    assert.ok(await page.evaluate(() => window.korva.running === window.korvaGameBefore), 'the same game still runs');
+    // It still reads keys: a key turns its page.
+    await page.keyboard.press('Space');
+    await page.waitForFunction((n) => window.korva.trace.slice(n).some((e) => e.ev === 'key'), traced);
     assert.deepEqual(await stored(), before, 'the stored content is as it was');
     // A zip that says 1000 bytes and unpacks to 40 MB.
     const lying = makeZip([{ name: '015', data: fs.readFileSync(path.join(packDir, '015')) },
@@ -739,7 +741,7 @@ try {
     fs.writeFileSync(zipPath, lying);
     await page.setInputFiles('#own-zip', zipPath);
     await page.waitForFunction(() => /more than 32 MB/.test(document.getElementById('own-summary').textContent));
-    assert.ok(await page.evaluate(() => !!window.korva.running), 'the game still runs');
+    assert.ok(await page.evaluate(() => window.korva.running === window.korvaGameBefore), 'the same game still runs');
     assert.deepEqual(await stored(), before, 'the stored content is as it was');
     return `${lying.length} bytes of zip refused by what it unpacks to`;
   });

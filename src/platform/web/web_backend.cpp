@@ -14,9 +14,9 @@
 #include "platform/pc/tone_synth.h"
 #include "platform/web/web_keymap.h"
 
-// The page's side: shows a frame of RGBA pixels.
-EM_JS(void, korva_js_show, (const uint8_t* rgba, int w, int h), {
-  if (Module.korvaShow) Module.korvaShow(HEAPU8.subarray(rgba, rgba + w * h * 4), w, h);
+// The page's side: shows a frame of RGBA pixels of which rows y0..y1 changed.
+EM_JS(void, korva_js_show, (const uint8_t* rgba, int w, int h, int y0, int y1), {
+  if (Module.korvaShow) Module.korvaShow(HEAPU8.subarray(rgba, rgba + w * h * 4), w, h, y0, y1);
 });
 
 // Whether the game waits for a key it cannot go on without (the page's tests
@@ -53,9 +53,22 @@ EM_ASYNC_JS(void, korva_js_sleep, (int ms), {
       if (w) w();
     };
   }
+  // A key, a stop or a new colour from the page cuts the sleep short.
   await new Promise((wake) => {
-    Module.korvaWake = ms > 0 ? () => setTimeout(wake, ms) : wake;
-    Module.korvaHop.port2.postMessage(0);
+    let timer = null;
+    Module.korvaCutSleep = () => {
+      Module.korvaCutSleep = null;
+      Module.korvaWake = null;
+      clearTimeout(timer);
+      wake();
+    };
+    const later = () => { timer = setTimeout(() => { Module.korvaCutSleep = null; wake(); }, ms); };
+    // From 4 ms on, the held-back timer is as good.
+    if (ms >= 4) later();
+    else {
+      Module.korvaWake = ms > 0 ? later : () => { Module.korvaCutSleep = null; wake(); };
+      Module.korvaHop.port2.postMessage(0);
+    }
   });
 });
 
@@ -66,6 +79,9 @@ namespace {
 // for two of them, since the page's main thread serves the sound late at times.
 constexpr int kAudioBuffer = 1024;
 constexpr double kFrameMs = 1000.0 / 60;
+// The longest sleep: the page cuts a sleep short for what the game must see
+// at once (a key, a stop), so this only bounds how late anything else is seen.
+constexpr double kLongestSleepMs = 100;
 // The longest the game may run without giving the page its turn.
 constexpr double kSliceMs = 30;
 // The page's timers keep to the millisecond; less than that is spun out.
@@ -117,7 +133,8 @@ class WebBackend : public Backend {
   bool dirty_ = true;
   int idle_polls_ = 0;
   Image image_;
-  std::vector<uint8_t> rgba_;
+  std::vector<uint8_t> rgba_;  // the frame the page shows
+  int shown_w_ = 0;
 };
 
 // The digits a wait asks for: the player count on the status line, the level
@@ -148,17 +165,31 @@ void WebBackend::WaitChanged() {
 
 void WebBackend::Present() {
   RenderScreen(image_, g_mono);
-  rgba_.resize(image_.pixels.size() * 4);
-  for (std::size_t i = 0; i < image_.pixels.size(); ++i) {
-    uint32_t p = image_.pixels[i];
-    rgba_[i * 4] = static_cast<uint8_t>(p >> 16);
-    rgba_[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
-    rgba_[i * 4 + 2] = static_cast<uint8_t>(p);
-    rgba_[i * 4 + 3] = 255;
-  }
-  korva_js_show(rgba_.data(), image_.width, image_.height);
   dirty_ = false;
   last_present_ms_ = emscripten_get_now();
+  // Only the rows that changed go to the page (a typed letter changes a few).
+  bool whole = rgba_.size() != image_.pixels.size() * 4 || image_.width != shown_w_;
+  rgba_.resize(image_.pixels.size() * 4);
+  int y0 = image_.height, y1 = -1;
+  for (int y = 0; y < image_.height; ++y) {
+    bool changed = whole;
+    std::size_t row = static_cast<std::size_t>(y) * image_.width;
+    for (int x = 0; x < image_.width; ++x) {
+      uint32_t p = image_.pixels[row + x];
+      uint8_t* q = &rgba_[(row + x) * 4];
+      uint8_t r = static_cast<uint8_t>(p >> 16), g = static_cast<uint8_t>(p >> 8), b = static_cast<uint8_t>(p);
+      if (q[0] != r || q[1] != g || q[2] != b || q[3] != 255) {
+        q[0] = r, q[1] = g, q[2] = b, q[3] = 255;
+        changed = true;
+      }
+    }
+    if (changed) {
+      y0 = std::min(y0, y);
+      y1 = y;
+    }
+  }
+  shown_w_ = image_.width;
+  if (y1 >= 0) korva_js_show(rgba_.data(), image_.width, image_.height, y0, y1);
 }
 
 void WebBackend::Pump() {
@@ -189,7 +220,8 @@ void WebBackend::Wait(uint32_t ms) {
     double left = deadline - emscripten_get_now();
     if (left <= 0) return;
     if (left >= kTimerSlackMs) {
-      Yield(std::min(std::floor(left), kFrameMs));
+      // Nothing is drawn during a wait (the frame went out as it began).
+      Yield(std::min(std::floor(left), kLongestSleepMs));
     } else if (emscripten_get_now() - last_yield_ms_ > kSliceMs) {
       Yield(0);
     }
@@ -208,7 +240,7 @@ void WebBackend::PollInput(bool blocking) {
   if (KeysWaiting() > 0) return;
   korva_js_waiting(1);
   try {
-    while (KeysWaiting() == 0) Yield(kFrameMs);
+    while (KeysWaiting() == 0) Yield(kLongestSleepMs);
   } catch (const HaltSignal&) {
     korva_js_waiting(0);
     throw;

@@ -65,15 +65,20 @@ let sourceImage = null;
 const screenCanvas = $('screen');
 const screenCtx = screenCanvas.getContext('2d');
 
-function show(pixels, w, h) {
+// A frame of the PC's screen; rows y0..y1 are all that changed since the
+// last one, so only they are copied and enlarged.
+function show(pixels, w, h, y0, y1) {
   if (source.width !== w || source.height !== h || !sourceImage) {
     source.width = w;
     source.height = h;
     sourceImage = sourceCtx.createImageData(w, h);
+    y0 = 0;
+    y1 = h - 1;
   }
-  sourceImage.data.set(pixels);
-  sourceCtx.putImageData(sourceImage, 0, 0);
-  draw();
+  sourceImage.data.set(pixels.subarray(y0 * w * 4, (y1 + 1) * w * 4), y0 * w * 4);
+  sourceCtx.putImageData(sourceImage, 0, 0, 0, y0, w, y1 - y0 + 1);
+  if (!placed || placed.srcW !== w || placed.srcH !== h) draw();
+  else paint(y0, y1);
   if (page.firstFrameMs === null) {
     page.firstFrameMs = performance.now();
     $('loading').hidden = true;
@@ -84,6 +89,7 @@ function show(pixels, w, h) {
 // numbers without smoothing as far as they go and smooths only the rest;
 // "nearest" samples the nearest pixel all the way; "integer" makes every PC
 // row a whole number of display rows and the width 4:3 of that.
+let placed = null;
 function draw() {
   if (!sourceImage || !Module._korva_place) return;
   const stage = $('stage');
@@ -103,13 +109,21 @@ function draw() {
     screenCanvas.width = bw;
     screenCanvas.height = bh;
   }
-  screenCtx.imageSmoothingEnabled = false;
-  screenCtx.drawImage(source, 0, 0, bw, bh);
+  placed = { srcW: source.width, srcH: source.height, bw, bh };
+  paint(0, source.height - 1);
   screenCanvas.style.imageRendering = mode === 'sharp' ? 'auto' : 'pixelated';
   screenCanvas.style.left = x / dpr + 'px';
   screenCanvas.style.top = y / dpr + 'px';
   screenCanvas.style.width = w / dpr + 'px';
   screenCanvas.style.height = h / dpr + 'px';
+}
+
+// Rows y0..y1 of the PC's screen into the canvas, enlarged by its whole factor.
+function paint(y0, y1) {
+  const { srcW, srcH, bw, bh } = placed;
+  const k = bh / srcH;
+  screenCtx.imageSmoothingEnabled = false;
+  screenCtx.drawImage(source, 0, y0, srcW, y1 - y0 + 1, 0, y0 * k, bw, (y1 - y0 + 1) * k);
 }
 
 // The colours of the emulated screen as it stands, for the page's tests.
@@ -189,7 +203,15 @@ function sendKey(key, code = '', mods = 0) {
   if (!keyNames) keyNames = Module._malloc(2 * KEY_NAME_BYTES);
   stringToUTF8(key, keyNames, KEY_NAME_BYTES);
   stringToUTF8(code, keyNames + KEY_NAME_BYTES, KEY_NAME_BYTES);
-  return !!Module._korva_key(keyNames, keyNames + KEY_NAME_BYTES, mods);
+  const meant = !!Module._korva_key(keyNames, keyNames + KEY_NAME_BYTES, mods);
+  if (meant) wakeGame();
+  return meant;
+}
+
+// The game sleeps between its looks at the keyboard; what it must see at
+// once wakes it.
+function wakeGame() {
+  if (Module.korvaCutSleep) Module.korvaCutSleep();
 }
 window.addEventListener('pointerdown', startAudio, true);
 
@@ -602,6 +624,7 @@ function restart() {
   if (page.running) {
     page.restartWanted = true;
     Module._korva_stop();
+    wakeGame();
   } else {
     play();
   }
@@ -612,6 +635,7 @@ async function stopGame() {
   if (!page.running) return;
   const done = page.running;
   Module._korva_stop();
+  wakeGame();
   await done;
 }
 
@@ -621,6 +645,7 @@ $('adapter').addEventListener('change', () => {
 });
 $('mono').addEventListener('change', () => {
   Module._korva_set_mono(Number($('mono').value));
+  wakeGame();
   $('stage').focus();
 });
 $('scale').addEventListener('change', () => { draw(); $('stage').focus(); });

@@ -368,7 +368,11 @@ function showWaitControls(w) {
 function waitChanged(w) {
   const was = page.wait;
   page.wait = w;
-  if (was && was.wait === 'line' && w.wait !== 'line' && w.wait !== 'none') lineValue = lineField.value = '';
+  if (was && was.wait === 'line' && w.wait !== 'line' && w.wait !== 'none') {
+    lineValue = lineField.value = '';
+    // The soft keyboard goes with the line.
+    if (document.activeElement === lineField) lineField.blur();
+  }
   showWaitControls(w);
 }
 

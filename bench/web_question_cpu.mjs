@@ -65,8 +65,26 @@ const r0 = measure('renderer'), g0 = measure('gpu-process'), t0 = Date.now();
 await new Promise((r) => setTimeout(r, seconds * 1000));
 const r1 = measure('renderer'), g1 = measure('gpu-process'), t1 = Date.now();
 const offering = await page.evaluate(() => window.korva.wait.wait);
+// The floor under that: the same browser with nothing but an audio worklet
+// that plays silence (the page's sound needs one running all the time).
+await page.close();
+const quiet = await browser.newPage();
+await quiet.goto(`http://127.0.0.1:${server.address().port}/page.css`);
+await quiet.mouse.click(5, 5);  // sound needs a gesture first
+await quiet.evaluate(async () => {
+  const ctx = new AudioContext();
+  const code = "registerProcessor('quiet', class extends AudioWorkletProcessor { process() { return true; } });";
+  await ctx.audioWorklet.addModule(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+  new AudioWorkletNode(ctx, 'quiet', { numberOfInputs: 0, outputChannelCount: [1] }).connect(ctx.destination);
+  await ctx.resume();
+});
+await new Promise((r) => setTimeout(r, 2000));
+const q0 = measure('renderer'), tq0 = Date.now();
+await new Promise((r) => setTimeout(r, seconds * 1000));
+const q1 = measure('renderer'), tq1 = Date.now();
 await browser.close();
 server.close();
-const share = (a, b) => ((b - a) / TICK / ((t1 - t0) / 1000) * 100).toFixed(1);
+const share = (a, b, from = t0, to = t1) => ((b - a) / TICK / ((to - from) / 1000) * 100).toFixed(1);
 console.log(`at a question, nobody buzzing (${seconds} s, still ${offering}): renderer ${share(r0, r1)} % of a core, ` +
-            `GPU process ${share(g0, g1)} %`);
+            `GPU process ${share(g0, g1)} %; a page with only a silent audio worklet: ` +
+            `${share(q0, q1, tq0, tq1)} %`);

@@ -2,14 +2,13 @@
 // The CPU the page's renderer takes at a question: the game is played up to
 // its first offer (keys by its announced waits), then answers are typed out
 // with nobody buzzing while the renderer processes' CPU time is sampled.
-// Usage: node web_question_cpu.mjs BUILD_WEB_DIR [SECONDS]
+// Usage: KORVALINT_NODE_MODULES=DIR node web_question_cpu.mjs BUILD_WEB_DIR [SECONDS]
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { serve } from './web_serve.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const { chromium } = await import(path.join(here, '../tests/web/node_modules/playwright-core/index.mjs'));
+// Installed into the build directory by bench/web_bench.sh.
+const { chromium } = await import(path.join(process.env.KORVALINT_NODE_MODULES, 'playwright-core/index.mjs'));
 const [dir, secondsArg = '15'] = process.argv.slice(2);
 const seconds = Number(secondsArg);
 

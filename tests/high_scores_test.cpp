@@ -20,7 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/pc/file_test_hooks.h"
 #include "platform/pc/render.h"
+#include "platform/pc/replacement_file.h"
 #include "launcher/trace.h"
 #include "scores/high_scores.h"
 #include "support.h"
@@ -89,12 +91,12 @@ std::string Describe(const std::vector<Entry>& t) {
 class Events {
  public:
   explicit Events(std::string kind) : kind_(std::move(kind)) {
-    pc::SetTraceEcho([this](const std::string& line) {
+    launcher::SetTraceEcho([this](const std::string& line) {
       auto j = nlohmann::json::parse(line);
       if (j["ev"] == kind_) seen.push_back(j);
     });
   }
-  ~Events() { pc::SetTraceEcho(nullptr); }
+  ~Events() { launcher::SetTraceEcho(nullptr); }
   std::vector<nlohmann::json> seen;
 
  private:

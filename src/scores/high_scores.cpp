@@ -6,6 +6,7 @@
 
 #include "platform/pc/dosfile.h"
 #include "platform/pc/pc.h"
+#include "platform/pc/replacement_file.h"
 #include "quiz/status_line.h"
 #include "shared/globals.h"
 #include "shared/helpers.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr int kEntries = kHighScoreEntries;
 constexpr int kNameMax = kHighScoreNameChars;
 constexpr int kRecordSize = kHighScoreRecordBytes;
-const Lit kFileName = "KORVLINT.HSC"_cp;
 
 HighScoreEntry EmptyEntry() {
   HighScoreEntry e;
@@ -57,7 +57,7 @@ namespace {
 void ReadFileImage(THighScoreFileImage& image) {
   image = THighScoreFileImage();
   RecordFile file;
-  if (!TryOpenRecords(file, kFileName)) return;
+  if (!TryOpenRecords(file, kHighScoreFile)) return;
   image.opened = true;
   image.length = static_cast<int16_t>(ReadRecords(file, image.bytes, sizeof image.bytes));
   CloseRecords(file);
@@ -82,7 +82,7 @@ void LoadHighScores() {
 
 void SaveHighScores() {
   ReplacementFile file;
-  bool turn = LockReplacement(file, kFileName);
+  bool turn = LockReplacement(file, kHighScoreFile);
   // Another copy of the game may have saved since this one read the file: the
   // players then go into the table as it stands now, by the same rules.
   if (turn && FileChangedSinceRead()) MergeHighScores();

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "platform/pc/machine.h"
+#include "platform/pc/replacement_file.h"
 #include "platform/pc/render.h"
-#include "platform/pc/tone_synth.h"
+#include "platform/view/tone_synth.h"
 #include "platform/web/web_keymap.h"
 
 // The page's side: shows a frame of RGBA pixels of which rows y0..y1 changed.
@@ -118,12 +119,12 @@ class WebBackend : public Backend {
     // The message stands on the text screen (its bells ring out); the page
     // says the game has ended.
     if (g_tone) g_tone->SetTone(0, bell_.ToneStart(NowNs()));
-    M().mode = ScreenMode::Text;
     Present();
   }
 
  private:
-  void Pump();
+  // `may_present`: a frame that is due may be shown meanwhile.
+  void Pump(bool may_present = true);
   void Yield(double ms);
   void Present();
 
@@ -131,6 +132,7 @@ class WebBackend : public Backend {
   double start_ms_ = emscripten_get_now();
   double last_present_ms_ = -1e9, last_yield_ms_ = emscripten_get_now();
   bool dirty_ = true;
+  bool offer_ = false;  // the game offers an answer and polls for buzzes
   int idle_polls_ = 0;
   Image image_;
   std::vector<uint8_t> rgba_;  // the frame the page shows
@@ -152,6 +154,7 @@ int DigitsAsked(const WaitState& w) {
 void WebBackend::WaitChanged() {
   static constexpr const char* kNames[] = {"none", "offer", "any", "yesno", "line"};
   WaitState w = CurrentWaitState();
+  offer_ = w.wait == KeyWait::Offer;
   nlohmann::json j;
   j["wait"] = kNames[static_cast<int>(w.wait)];
   j["status"] = w.status.utf8();
@@ -192,7 +195,7 @@ void WebBackend::Present() {
   if (y1 >= 0) korva_js_show(rgba_.data(), image_.width, image_.height, y0, y1);
 }
 
-void WebBackend::Pump() {
+void WebBackend::Pump(bool may_present) {
   if (g_stop) {
     g_stop = false;
     throw HaltSignal{kExitInterrupted};
@@ -201,7 +204,7 @@ void WebBackend::Pump() {
     g_mono_changed = false;
     dirty_ = true;
   }
-  if (dirty_ && emscripten_get_now() >= last_present_ms_ + kFrameMs) Present();
+  if (may_present && dirty_ && emscripten_get_now() >= last_present_ms_ + kFrameMs) Present();
 }
 
 void WebBackend::Yield(double ms) {
@@ -229,7 +232,14 @@ void WebBackend::Wait(uint32_t ms) {
 }
 
 void WebBackend::PollInput(bool blocking) {
-  Pump();
+  // An offer polls once per letter, after its pause, and after a buzz up to
+  // its 50th step without pauses: those looks neither show a frame nor wait,
+  // so the offer ends at once after the buzz (its frames come in its pauses).
+  Pump(blocking || !offer_);
+  if (!blocking && offer_) {
+    if (emscripten_get_now() - last_yield_ms_ > kSliceMs) Yield(0);
+    return;
+  }
   if (!blocking) {
     // Asking again and again with nothing in between is waiting for a key.
     if (KeysWaiting() == 0 && ++idle_polls_ > 2) Yield(10);

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "platform/pc/machine.h"
-#include "platform/pc/placement.h"
+#include "platform/view/placement.h"
 #include "platform/pc/render.h"
 #include "launcher/runner.h"
 #include "platform/sdl/sdl_backend.h"

@@ -81,9 +81,9 @@ void WriteMinimalContent(const TempDir& dir) {
   dir.Write("hun", picture);
 }
 
-RunResult RunExe(const std::string& args) {
+RunResult RunExe(const std::string& args, const std::string& env) {
   TempDir d;
-  std::string cmd = std::string(KORVALINT_EXE) + " " + args + " >" + d.path() + "/out 2>" +
+  std::string cmd = (env.empty() ? "" : "env " + env + " ") + std::string(KORVALINT_EXE) + " " + args + " >" + d.path() + "/out 2>" +
                     d.path() + "/err";
   int status = std::system(cmd.c_str());
   RunResult r;

@@ -72,7 +72,8 @@ struct RunResult {
   int code = -1;
   std::string out, err;
 };
-// Runs the real executable with the arguments (shell-quoted by the caller).
-RunResult RunExe(const std::string& args);
+// Runs the real executable with the arguments (shell-quoted by the caller),
+// its environment changed as `env` asks env(1) to (e.g. "-u DISPLAY X=1").
+RunResult RunExe(const std::string& args, const std::string& env = "");
 
 }  // namespace test

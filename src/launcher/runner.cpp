@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +85,30 @@ std::string TableDirName(const std::string& content_dir) {
       c = '_';
   if (base.empty() || base.find_first_not_of('.') == std::string::npos) base = "content";
   return base;
+}
+
+// Why the first save could not make the player's table: the nearest of its
+// directories that already exists is no directory or takes no new entry.
+// Empty when it can, as far as can be told before trying.
+std::string WhyNoTableCanBeMade(const std::string& table) {
+  struct stat st;
+  // A table there is saved only by writing it.
+  if (::stat(table.c_str(), &st) == 0)
+    return ::access(table.c_str(), W_OK) == 0 ? "" : table + ": " + std::strerror(errno);
+  std::string p = table;
+  for (;;) {
+    std::string parent = ParentDir(p);
+    if (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+    if (parent == p || parent.empty()) return "";
+    if (::stat(parent.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return parent + " is not a directory";
+      if (::access(parent.c_str(), W_OK | X_OK) != 0)
+        return parent + ": " + std::strerror(errno);
+      return "";
+    }
+    if (errno != ENOENT && errno != ENOTDIR) return parent + ": " + std::strerror(errno);
+    p = parent;
+  }
 }
 
 std::string ExeDir() {
@@ -375,9 +400,16 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
     return kExitUsage;
   }
   // The tests' way to make copies of the game meet in the middle of a save.
-  uint32_t hold = 0;
-  if (const char* h = std::getenv("KORVALINT_HOLD_SAVE_MS"); h && ParseNumber(h, &hold))
-    SimulateHoldBeforeRename(hold > 60000 ? 60000 : hold);
+  struct Hold {
+    const char* variable;
+    void (*simulate)(long);
+  };
+  for (Hold hold : {Hold{"KORVALINT_HOLD_SAVE_MS", SimulateHoldBeforeRename},
+                    Hold{"KORVALINT_HOLD_TURN_MS", SimulateHoldBeforeWriting}}) {
+    uint32_t ms = 0;
+    if (const char* h = std::getenv(hold.variable); h && ParseNumber(h, &ms))
+      hold.simulate(ms > 60000 ? 60000 : ms);
+  }
   std::string scores = ScoresFile(opts, dir, bundled);
   if (!opts.scores_file.empty()) {
     // The game goes on: it plays as with a table that cannot be saved.
@@ -391,6 +423,10 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
                    scores.c_str(), parent.c_str());
   } else if (bundled && scores.empty()) {
     std::fprintf(stderr, "korvalint: no home directory; high scores are kept in %s\n", dir.c_str());
+  } else if (bundled) {
+    std::string why = WhyNoTableCanBeMade(scores);
+    if (!why.empty())
+      std::fprintf(stderr, "korvalint: high scores cannot be saved in %s: %s\n", scores.c_str(), why.c_str());
   }
 
   // The picture is taken only at the end: say before the game that it would be lost.
@@ -423,9 +459,11 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
       keys = std::make_unique<ScriptKeys>(std::move(items));
     }
     if (opts.control) keys = std::make_unique<ControlKeys>(stdin, stdout);
+    bool no_keys = !keys;
     // The robot reads standard output: messages go beside it.
     auto h = std::make_unique<HeadlessBackend>(std::move(keys), opts.control ? stderr : stdout);
     h->SetTimeLimit(uint64_t{opts.max_time_s} * 1000);
+    h->ExplainMissingKeys(no_keys);
     backend = std::move(h);
   } else {
     std::string error;
@@ -469,9 +507,22 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
     RunSetup setup(run, backend.get());
     code = setup.Play(game);
     if (!opts.screenshot_file.empty() && !SaveScreenshot(opts.screenshot_file, opts.mono))
-      std::fprintf(stderr, "korvalint: cannot write %s\n", opts.screenshot_file.c_str());
+      std::fprintf(stderr, "korvalint: --screenshot: cannot write %s: %s\n", opts.screenshot_file.c_str(),
+                   std::strerror(errno));
   }
-  if (trace) std::fclose(trace);
+  // The trace's lines are buffered: a disk that took none of them says so only here.
+  if (trace) {
+    errno = 0;
+    bool failed = std::fflush(trace) != 0 || std::ferror(trace) != 0;
+    int err = errno;
+    if (std::fclose(trace) != 0) {
+      failed = true;
+      if (err == 0) err = errno;
+    }
+    if (failed)
+      std::fprintf(stderr, "korvalint: --trace %s: the trace could not be written: %s\n",
+                   opts.trace_file.c_str(), std::strerror(err != 0 ? err : EIO));
+  }
   backend.reset();
   return code;
 }

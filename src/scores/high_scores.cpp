@@ -67,7 +67,8 @@ bool FileChangedSinceRead() {
   THighScoreFileImage now;
   ReadFileImage(now);
   const THighScoreFileImage& then = HighScoreFileRead;
-  return now.opened != then.opened || now.length != then.length ||
+  // An empty file holds the same table as none: the save makes one to lock.
+  return now.length != then.length ||
          std::memcmp(now.bytes, then.bytes, static_cast<std::size_t>(now.length)) != 0;
 }
 }  // namespace
@@ -80,6 +81,13 @@ void LoadHighScores() {
     HighScoreTable[i] = DecodeRecord(HighScoreFileRead.bytes + (i - 1) * kRecordSize);
 }
 
+namespace {
+void SayNotSaved() {
+  ShowStatusLine(false, " Highscore nicht gespeichert!"_cp);
+  Delay(2000);
+}
+}  // namespace
+
 void SaveHighScores() {
   ReplacementFile file;
   bool turn = LockReplacement(file, kHighScoreFile);
@@ -87,14 +95,15 @@ void SaveHighScores() {
   // players then go into the table as it stands now, by the same rules.
   if (turn && FileChangedSinceRead()) MergeHighScores();
   if (!turn || !TryCreateReplacement(file)) {
-    ShowStatusLine(false, " Highscore nicht gespeichert!"_cp);
-    Delay(2000);
+    SayNotSaved();
     return;
   }
   uint8_t bytes[kEntries * kRecordSize];
   for (int i = 1; i <= kEntries; ++i) EncodeRecord(HighScoreTable[i], bytes + (i - 1) * kRecordSize);
   WriteReplacement(file, bytes, sizeof bytes);
-  CommitReplacement(file);
+  // A table rewritten where it stands that something else replaced meanwhile
+  // does not hold these players: the game says so as for a save never made.
+  if (!CommitReplacement(file)) SayNotSaved();
 }
 
 void SortHighScores() {

@@ -20,7 +20,8 @@ PC_FOR_GAME = {"platform/pc/pc.h", "platform/pc/pstring.h", "platform/pc/dosfile
 # The faults tests put into saving: in src/, only the test switches set them
 # (the runner's KORVALINT_HOLD_SAVE_MS, the page's ?holdsaves).
 TEST_HOOKS = "platform/pc/file_test_hooks.h"
-TEST_HOOK_USERS = {"launcher/runner.cpp", "launcher/web_main.cpp", "platform/pc/replacement_file.cpp"}
+TEST_HOOK_USERS = {"launcher/runner.cpp", "launcher/web_main.cpp", "platform/pc/replacement_file.cpp",
+                   "platform/pc/dos_names.cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 

@@ -2,6 +2,9 @@
 #include "platform/headless/control.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -69,7 +72,8 @@ void ControlKeys::Poll(uint64_t& now, bool blocking) {
     throw HaltSignal{kExitInterrupted};
   }
   if (reply.has_screenshot && !SaveScreenshot(reply.screenshot))
-    std::fprintf(stderr, "korvalint: control: cannot write %s\n", reply.screenshot.c_str());
+    std::fprintf(stderr, "korvalint: control: cannot write %s: %s\n", reply.screenshot.c_str(),
+                 std::strerror(errno));
   const std::vector<uint8_t>& codes = reply.codes;
   if (blocking && codes.empty()) throw HaltSignal{kExitInterrupted};
   PushCodes(codes.data(), static_cast<int>(codes.size()));

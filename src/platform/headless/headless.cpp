@@ -5,13 +5,14 @@
 
 namespace pc {
 
-void HeadlessBackend::StopAtTimeLimit() {
+void HeadlessBackend::StopAtTimeLimit(bool waiting_for_a_key) {
   now_ = limit_ms_;
-  std::fprintf(stderr,
-               "korvalint: stopped after %llu s of virtual time (%s): the game went on "
-               "without a key it could use; a plain key script line waits for ReadKey, while "
-               "buzzers during an offer need a timed line (@MS or @+MS)\n",
-               static_cast<unsigned long long>(limit_ms_ / 1000), limit_setter_.c_str());
+  std::fprintf(stderr, "korvalint: stopped after %llu s of virtual time (%s): %s\n",
+               static_cast<unsigned long long>(limit_ms_ / 1000), limit_setter_.c_str(),
+               waiting_for_a_key
+                   ? "the game waited for a key, and the script's next one comes later"
+                   : "the game went on without a key it could use; a plain key script line waits "
+                     "for ReadKey, while buzzers during an offer need a timed line (@MS or @+MS)");
   throw HaltSignal{kExitInterrupted};
 }
 
@@ -20,12 +21,23 @@ void HeadlessBackend::Wait(uint32_t ms) {
     keys_->Pass(now_, now_ + ms);
   else
     now_ += ms;
-  if (now_ >= limit_ms_) StopAtTimeLimit();
+  if (now_ >= limit_ms_) StopAtTimeLimit(false);
 }
 
+// A source may move the clock on to its next key while the game waits for
+// one: the limit holds there too, before the key is read.
 void HeadlessBackend::PollInput(bool blocking) {
-  if (keys_) return keys_->Poll(now_, blocking);
-  if (blocking) throw HaltSignal{kExitInterrupted};
+  if (keys_) {
+    keys_->Poll(now_, blocking);
+    if (now_ >= limit_ms_) StopAtTimeLimit(blocking);
+    return;
+  }
+  if (!blocking) return;
+  if (explain_no_keys_)
+    std::fprintf(stderr,
+                 "korvalint: headless without --keys or --control, no key can come: the run "
+                 "stops at the first wait for one\n");
+  throw HaltSignal{kExitInterrupted};
 }
 
 void HeadlessBackend::Message(const std::string& line) {

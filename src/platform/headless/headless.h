@@ -40,6 +40,8 @@ class HeadlessBackend : public Backend {
     limit_ms_ = ms;
     limit_setter_ = std::move(who);
   }
+  // A run without keys says on stderr why it stops at its first wait for one.
+  void ExplainMissingKeys(bool on) { explain_no_keys_ = on; }
 
   uint64_t Now() override { return now_; }
   void Wait(uint32_t ms) override;
@@ -49,11 +51,12 @@ class HeadlessBackend : public Backend {
   void SetKeys(std::unique_ptr<KeySource> keys) { keys_ = std::move(keys); }
 
  private:
-  [[noreturn]] void StopAtTimeLimit();
+  [[noreturn]] void StopAtTimeLimit(bool waiting_for_a_key);
 
   uint64_t now_ = 0;
   uint64_t limit_ms_ = UINT64_MAX;
   std::string limit_setter_ = "--max-time";
+  bool explain_no_keys_ = false;
   std::unique_ptr<KeySource> keys_;
   std::FILE* messages_;
 };

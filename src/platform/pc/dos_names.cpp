@@ -2,13 +2,16 @@
 #include "platform/pc/dos_names.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <map>
 
 #include "platform/pc/cp437.h"
+#include "platform/pc/file_test_hooks.h"
 #include "platform/pc/io_check.h"
 #include "platform/pc/memory_files.h"
 
@@ -86,13 +89,83 @@ int CheckInside(const std::string& path) {
   if (!target) return errno == ELOOP ? kDosAccessDenied : kDosFileNotFound;
   std::string t(target);
   std::free(target);
-  std::string parent = path.substr(0, path.rfind('/'));
-  char* dir = ::realpath(parent.empty() ? "/" : parent.c_str(), nullptr);
+  // A bare name (--scores FILE in the current directory) lies in ".".
+  char* dir = ::realpath(DirOf(path).c_str(), nullptr);
   if (!dir) return kDosPathNotFound;
   std::string d(dir);
   std::free(dir);
   if (d.back() != '/') d += '/';
   return t.compare(0, d.size(), d) == 0 ? 0 : kDosFileNotFound;
+}
+
+int OpenFilePlace(const std::string& path, FilePlace* place) {
+  *place = FilePlace();
+  std::string dir = DirOf(path);
+  std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  // A handle on the directory itself: every later step names the file in
+  // it, so nothing that changes on the way to it can lead elsewhere.
+  int fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kDosPathNotFound : DosErrorFromErrno(errno);
+  place->dir = fd;
+  place->name = base;
+  struct stat st;
+  if (::fstatat(fd, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) {
+    RunFileStepHook(FileStep::Opening);
+    return 0;
+  }
+  place->foreign_link = true;
+  char* target = CheckInside(path) == 0 ? ::realpath(path.c_str(), nullptr) : nullptr;
+  char* real_dir = target ? ::realpath(dir.c_str(), nullptr) : nullptr;
+  if (real_dir) {
+    // The link's target as steps from the directory down, each taken without
+    // following a link, so that a directory swapped for a link meanwhile
+    // leads nowhere rather than out.
+    std::string rest = std::string(target).substr(std::string(real_dir).size());
+    while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+    int at = ::dup(fd);
+    for (std::size_t slash; at >= 0 && (slash = rest.find('/')) != std::string::npos;) {
+      int next = ::openat(at, rest.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      ::close(at);
+      at = next;
+      rest.erase(0, slash + 1);
+    }
+    if (at >= 0 && !rest.empty()) {
+      ::close(fd);
+      place->dir = at;
+      place->name = rest;
+      place->foreign_link = false;
+    } else if (at >= 0) {
+      ::close(at);
+    }
+  }
+  std::free(target);
+  std::free(real_dir);
+  RunFileStepHook(FileStep::Opening);
+  return 0;
+}
+
+void CloseFilePlace(FilePlace* place) {
+  if (place->dir >= 0) ::close(place->dir);
+  place->dir = -1;
+}
+
+int OpenPlainFile(const FilePlace& place, int flags, unsigned mode) {
+  int fd = ::openat(place.dir, place.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
+}
+
+bool NamesFile(const FilePlace& place, int fd) {
+  struct stat held, named;
+  return ::fstat(fd, &held) == 0 &&
+         ::fstatat(place.dir, place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 int ResolveDosName(const Str& name, std::string* host_path, bool for_create) {

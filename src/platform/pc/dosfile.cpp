@@ -49,12 +49,13 @@ bool TryOpenRecords(RecordFile& file, const Str& name) {
   file = RecordFile();
   file.name = name;
   std::string path;
-  if (ResolveDosName(name, &path) != 0) return false;
-  // Only a plain file: a directory fails like a read-only file, and a pipe or
-  // device in its place could block the game for ever.
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  file.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  FilePlace place;
+  if (ResolveDosName(name, &path) != 0 || OpenFilePlace(path, &place) != 0) return false;
+  // Only a plain file, opened before it is looked at: a directory fails like
+  // a read-only file, a pipe or device in its place could block the game for
+  // ever, and a link that leads out of the directory is no file of the game's.
+  if (!place.foreign_link) file.fd = OpenPlainFile(place, O_RDWR);
+  CloseFilePlace(&place);
   return file.fd >= 0;
 }
 

@@ -3,6 +3,7 @@
 // nothing and that copies saving at once take turns. Only tests and the
 // runner's test switch include this; replacement_file.cpp obeys it.
 #pragma once
+#include <functional>
 
 namespace pc {
 
@@ -16,6 +17,18 @@ void SimulateKillBeforeRename(bool on);
 // version is on disk, before it is renamed into place, so that other copies'
 // saves meet it there (the runner sets it from KORVALINT_HOLD_SAVE_MS).
 void SimulateHoldBeforeRename(long ms);
+// Every save, once it holds its turn and has read the table again, holds it
+// `ms` milliseconds more before it writes (the runner sets it from
+// KORVALINT_HOLD_TURN_MS), so that copies that skipped the turn would read
+// the same table and one's players would be lost.
+void SimulateHoldBeforeWriting(long ms);
+// The steps of a save, and of opening a record file, at which a test may
+// change the directory under it: the file's place is found and nothing is
+// opened yet (Opening); the file is open and the turn held (Locked); the new
+// version is written and about to be put in place (Written).
+enum class FileStep { Opening, Locked, Written };
+void SetFileStepHook(std::function<void(FileStep)> hook);
+void RunFileStepHook(FileStep step);
 // Locks fail as on a file system without them.
 void SimulateNoLocks(bool on);
 // How long a save waits for its turn (default 10 s).

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 
 #include "platform/pc/dos_names.h"
 #include "platform/pc/file_test_hooks.h"
@@ -28,9 +29,11 @@ namespace {
 long g_disk_full_after = -1;
 bool g_kill_before_rename = false;
 long g_hold_before_rename_ms = 0;
+long g_hold_before_writing_ms = 0;
 bool g_no_locks = false;
 long g_lock_patience_ms = 10000;
 bool g_told_no_locks = false;
+std::function<void(FileStep)> g_step_hook;
 SharedStoreTurn g_store_turn;
 
 void SleepMs(long ms) {
@@ -44,10 +47,12 @@ void SleepMs(long ms) {
 #endif
 }
 
+using Clock = std::chrono::steady_clock;
+
 // The name of this copy's new version; a copy on another machine with the same
 // process number finds the name taken and counts on.
-std::string TempPath(const std::string& final_path, int attempt) {
-  return final_path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+std::string TempName(const std::string& entry, int attempt) {
+  return entry + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
 }
 
 bool IsTempName(const std::string& entry, const std::string& base) {
@@ -61,24 +66,54 @@ bool IsTempName(const std::string& entry, const std::string& base) {
   return dash != std::string::npos && digits(rest.substr(0, dash)) && digits(rest.substr(dash + 1));
 }
 
+FilePlace PlaceOf(const ReplacementFile& file) { return FilePlace{file.dir_fd, file.entry, false}; }
+
+// This copy's new version, empty, under a name of its own; -1 with errno.
+int CreateTemp(ReplacementFile& file) {
+  int err = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    file.temp_name = TempName(file.entry, attempt);
+    int fd = ::openat(file.dir_fd, file.temp_name.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    err = errno;
+    if (err != EEXIST) break;
+  }
+  file.temp_name.clear();
+  errno = err;
+  return -1;
+}
+
 // New versions left by saves cut off between writing and renaming (a kill, a
-// power cut). This copy holds the turn, so no other copy is writing one now;
-// even so only old ones go, in case a copy on a file system without locks is.
-void RemoveLeftovers(const std::string& final_path) {
-  std::string dir = DirOf(final_path);
-  std::string base = final_path.substr(final_path.rfind('/') + 1);
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return;
+// power cut), and links planted under such names. This copy holds the turn,
+// so no other copy is writing one now; even so only old ones go, in case a
+// copy on a file system without locks is.
+void RemoveLeftovers(const ReplacementFile& file) {
+  int fd = ::openat(file.dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
+  if (!d) {
+    if (fd >= 0) ::close(fd);
+    return;
+  }
   time_t now = ::time(nullptr);
   while (dirent* e = ::readdir(d)) {
-    if (!IsTempName(e->d_name, base)) continue;
-    std::string path = dir + "/" + e->d_name;
+    if (!IsTempName(e->d_name, file.entry)) continue;
     struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        now - st.st_mtime > kLeftoverAgeSeconds)
-      ::unlink(path.c_str());
+    if (::fstatat(file.dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) && now - st.st_mtime > kLeftoverAgeSeconds)
+      ::unlinkat(file.dir_fd, e->d_name, 0);
   }
   ::closedir(d);
+}
+
+// A file this save made only to have something to lock goes again when the
+// save comes to nothing, so a failed first save leaves no table behind.
+void RemoveMadeEmpty(ReplacementFile& file) {
+  struct stat st;
+  if (file.made_empty && file.table_fd >= 0 && ::fstat(file.table_fd, &st) == 0 && st.st_size == 0 &&
+      NamesFile(PlaceOf(file), file.table_fd))
+    ::unlinkat(file.dir_fd, file.entry.c_str(), 0);
+  file.made_empty = false;
 }
 
 void ReleaseTurn(ReplacementFile& file, bool written = false) {
@@ -86,17 +121,17 @@ void ReleaseTurn(ReplacementFile& file, bool written = false) {
     file.store_turn = false;
     g_store_turn.give(file.final_path, written);
   }
-  if (file.lock_fd < 0) return;
-  // The lock file goes while it is still held; a copy that opened it before
-  // finds, once the lock is its own, that the name now belongs to another file.
-  if (!file.lock_is_file) ::unlink(file.lock_path.c_str());
-  ::close(file.lock_fd);
-  file.lock_fd = -1;
+  if (file.table_fd >= 0) ::close(file.table_fd);
+  if (file.dir_fd >= 0) ::close(file.dir_fd);
+  file.table_fd = file.dir_fd = -1;
 }
 
 bool Refuse(ReplacementFile& file) {
   if (file.fd >= 0) ::close(file.fd);
   file.fd = -1;
+  if (!file.temp_name.empty()) ::unlinkat(file.dir_fd, file.temp_name.c_str(), 0);
+  file.temp_name.clear();
+  RemoveMadeEmpty(file);
   ReleaseTurn(file);
   return false;
 }
@@ -104,16 +139,14 @@ bool Refuse(ReplacementFile& file) {
 // Ends the program over a failed replacement; the old version stays in place
 // (unless it was being rewritten where it stands).
 [[noreturn]] void AbandonReplacement(ReplacementFile& file, int dos_error) {
-  if (file.fd >= 0) ::close(file.fd);
-  file.fd = -1;
-  if (!file.in_place && !file.temp_path.empty()) ::unlink(file.temp_path.c_str());
-  ReleaseTurn(file);
+  if (file.in_place) file.temp_name.clear();
+  Refuse(file);
   IOCheckFail(dos_error, file.name);
 }
 
 enum class Lock { Held, Busy, Unsupported };
 
-Lock TakeLock(int fd, std::chrono::steady_clock::time_point deadline, int* err) {
+Lock TakeLock(int fd, Clock::time_point deadline, int* err) {
   for (;;) {
     if (g_no_locks) {
       *err = ENOLCK;
@@ -123,38 +156,63 @@ Lock TakeLock(int fd, std::chrono::steady_clock::time_point deadline, int* err) 
     *err = errno;
     if (*err == EINTR) continue;
     if (*err != EWOULDBLOCK) return Lock::Unsupported;
-    if (std::chrono::steady_clock::now() >= deadline) return Lock::Busy;
+    if (Clock::now() >= deadline) return Lock::Busy;
     SleepMs(5);
   }
 }
 
-// The lock file, made readable for every user so that copies run by different
-// players can all lock it; -1 with errno when it cannot be had.
-int OpenLockFile(const std::string& path) {
-  for (;;) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat st;
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+void SayNoLocks(const ReplacementFile& file, int err) {
+  if (!g_told_no_locks)
+    std::fprintf(stderr, "korvalint: no file locks for %s (%s); saving without one\n",
+                 file.final_path.c_str(), std::strerror(err));
+  g_told_no_locks = true;
+}
+
+void SayBusy(const ReplacementFile& file) {
+  std::fprintf(stderr, "korvalint: %s stayed locked by another copy of the game; not saved\n",
+               file.final_path.c_str());
+}
+
+// The name is a link that leads out of the directory, nowhere or round in a
+// loop: it counts as no file, and a plain empty file takes its place so that
+// there is one to lock. Copies doing so at once take turns by locking the
+// directory; the link is replaced only while it is still there. False when
+// it cannot be replaced.
+bool ReplaceForeignLink(ReplacementFile& file, Clock::time_point deadline) {
+  int dir = ::openat(file.dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  int err = 0;
+  Lock lock = TakeLock(dir, deadline, &err);
+  if (lock == Lock::Unsupported) SayNoLocks(file, err);
+  bool done = lock != Lock::Busy;
+  struct stat st;
+  if (done && ::fstatat(file.dir_fd, file.entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(st.st_mode)) {
+    int fd = CreateTemp(file);
+    done = fd >= 0;
+    if (done) {
       ::close(fd);
-      errno = EISDIR;
-      return -1;
+      done = ::renameat(file.dir_fd, file.temp_name.c_str(), file.dir_fd, file.entry.c_str()) == 0;
+      if (!done) ::unlinkat(file.dir_fd, file.temp_name.c_str(), 0);
     }
-    if (fd >= 0 || errno != ENOENT) return fd;
-    fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      ::fchmod(fd, 0644);
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
+    file.temp_name.clear();
   }
+  if (lock == Lock::Busy) SayBusy(file);
+  ::close(dir);
+  return done;
 }
 }  // namespace
 
 void pc::SimulateDiskFullAfter(long bytes) { g_disk_full_after = bytes; }
 void pc::SimulateKillBeforeRename(bool on) { g_kill_before_rename = on; }
 void pc::SimulateHoldBeforeRename(long ms) { g_hold_before_rename_ms = ms; }
+void pc::SimulateHoldBeforeWriting(long ms) { g_hold_before_writing_ms = ms; }
 void pc::SimulateNoLocks(bool on) { g_no_locks = on; }
 void pc::SetLockPatience(long ms) { g_lock_patience_ms = ms; }
+void pc::SetFileStepHook(std::function<void(FileStep)> hook) { g_step_hook = std::move(hook); }
+void pc::RunFileStepHook(FileStep step) {
+  if (g_step_hook) g_step_hook(step);
+}
 void pc::SetSharedStoreTurn(SharedStoreTurn turn) { g_store_turn = turn; }
 
 namespace {
@@ -162,51 +220,50 @@ bool LockFile(ReplacementFile& file, const Str& name) {
   file = ReplacementFile();
   file.name = name;
   if (ResolveDosName(name, &file.final_path, true) != 0) return false;
-  file.lock_path = file.final_path + ".lock";
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_lock_patience_ms);
-  for (;;) {
-    bool is_file = false;
-    int fd = OpenLockFile(file.lock_path);
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS) &&
-        CheckInside(file.final_path) == 0) {
-      // A directory that takes no new file: nothing can replace the file
-      // there, so the file itself is what every copy locks.
-      fd = ::open(file.final_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-      struct stat st;
-      if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        ::close(fd);
-        return false;
-      }
-      is_file = true;
+  FilePlace place;
+  if (OpenFilePlace(file.final_path, &place) != 0) return false;
+  file.dir_fd = place.dir;
+  file.entry = place.name;
+  auto deadline = Clock::now() + std::chrono::milliseconds(g_lock_patience_ms);
+  // The file is opened first and then looked at, never the other way round:
+  // whatever its name leads to between two looks is never what is opened.
+  for (bool first = true;; first = false) {
+    if (!first && Clock::now() >= deadline) {
+      SayBusy(file);
+      return Refuse(file);
     }
-    if (fd < 0) return false;
+    bool made = false;
+    int fd = OpenPlainFile(place, O_RDWR);
+    if (fd < 0 && errno == ENOENT) {
+      fd = OpenPlainFile(place, O_RDWR | O_CREAT | O_EXCL, 0666);
+      made = fd >= 0;
+      if (fd < 0 && errno == EEXIST) continue;
+    } else if (fd < 0 && errno == ELOOP) {
+      if (!ReplaceForeignLink(file, deadline)) return Refuse(file);
+      continue;
+    }
+    if (fd < 0) return Refuse(file);
     int err = 0;
     switch (TakeLock(fd, deadline, &err)) {
       case Lock::Held:
         break;
       case Lock::Busy:
         ::close(fd);
-        std::fprintf(stderr, "korvalint: %s stayed locked by another copy of the game; not saved\n",
-                     file.final_path.c_str());
-        return false;
+        SayBusy(file);
+        return Refuse(file);
       case Lock::Unsupported:
-        if (!is_file) ::unlink(file.lock_path.c_str());
-        ::close(fd);
-        if (!g_told_no_locks)
-          std::fprintf(stderr, "korvalint: no file locks for %s (%s); saving without one\n",
-                       file.final_path.c_str(), std::strerror(err));
-        g_told_no_locks = true;
-        return true;
+        SayNoLocks(file, err);
+        break;
     }
-    struct stat held, named;
-    if (is_file || (::fstat(fd, &held) == 0 && ::lstat(file.lock_path.c_str(), &named) == 0 &&
-                    held.st_dev == named.st_dev && held.st_ino == named.st_ino)) {
-      file.lock_fd = fd;
-      file.lock_is_file = is_file;
+    // A copy that held the turn before may have put a new version in place
+    // meanwhile: the lock is then on the old one, and the new one is locked next.
+    if (NamesFile(place, fd)) {
+      file.table_fd = fd;
+      file.made_empty = made;
+      RunFileStepHook(FileStep::Locked);
       return true;
     }
-    ::close(fd);  // the copy before gave the turn back and its lock file with it
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    ::close(fd);
   }
 }
 }  // namespace
@@ -214,49 +271,32 @@ bool LockFile(ReplacementFile& file, const Str& name) {
 bool LockReplacement(ReplacementFile& file, const Str& name) {
   if (!LockFile(file, name)) return false;
   if (g_store_turn.take && g_store_turn.give) {
-    if (!g_store_turn.take(file.final_path)) {
-      ReleaseTurn(file);
-      return false;
-    }
+    if (!g_store_turn.take(file.final_path)) return Refuse(file);
     file.store_turn = true;
   }
   return true;
 }
 
 bool TryCreateReplacement(ReplacementFile& file) {
-  // A link that leads out of the directory, nowhere or round in a loop is
-  // replaced by a plain file and never written through; one that leads to
-  // another name in the directory stands for that file.
+  if (file.table_fd < 0) return Refuse(file);
+  if (g_hold_before_writing_ms > 0) SleepMs(g_hold_before_writing_ms);
   struct stat old;
-  bool exists = CheckInside(file.final_path) == 0 && ::stat(file.final_path.c_str(), &old) == 0;
-  if (exists) {
-    if (!S_ISREG(old.st_mode)) return Refuse(file);
-    int probe = ::open(file.final_path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (probe < 0) return Refuse(file);
-    ::close(probe);
-  }
-  if (file.lock_fd >= 0 && !file.lock_is_file) RemoveLeftovers(file.final_path);
-  int err = 0;
-  for (int attempt = 0; attempt < 100 && file.fd < 0; ++attempt) {
-    file.temp_path = TempPath(file.final_path, attempt);
-    file.fd = ::open(file.temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    err = errno;
-    if (file.fd < 0 && err != EEXIST) break;
-  }
+  if (::fstat(file.table_fd, &old) != 0) return Refuse(file);
+  RemoveLeftovers(file);
+  file.fd = CreateTemp(file);
   if (file.fd >= 0) {
-    if (exists) ::fchmod(file.fd, old.st_mode & 07777);
+    if (!file.made_empty) ::fchmod(file.fd, old.st_mode & 07777);
     return true;
   }
-  file.temp_path.clear();
-  if (exists && (err == EACCES || err == EPERM)) {
-    // A writable file in a directory that takes no new file is emptied and
-    // written where it stands, as the program always did: the one save that
-    // cannot keep the old version whole when it fails part-way.
-    file.fd = ::open(file.final_path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    file.in_place = file.fd >= 0;
-    if (file.in_place) return true;
-  }
-  return Refuse(file);
+  if (errno != EACCES && errno != EPERM) return Refuse(file);
+  // A writable file in a directory that takes no new file is emptied and
+  // written where it stands, as the program always did: the one save that
+  // cannot keep the old version whole when it fails part-way. It is written
+  // through the very file that was locked, whatever the name leads to now.
+  file.fd = ::dup(file.table_fd);
+  if (file.fd < 0 || ::ftruncate(file.fd, 0) != 0 || ::lseek(file.fd, 0, SEEK_SET) != 0) return Refuse(file);
+  file.in_place = true;
+  return true;
 }
 
 void WriteReplacement(ReplacementFile& file, const void* buffer, long n) {
@@ -281,24 +321,31 @@ void WriteReplacement(ReplacementFile& file, const void* buffer, long n) {
   }
 }
 
-void CommitReplacement(ReplacementFile& file) {
+bool CommitReplacement(ReplacementFile& file) {
   if (file.fd < 0) IOCheckFail(kDosFileNotOpen, file.name);
   if (::fsync(file.fd) != 0) AbandonReplacement(file, kDosDiskWriteError);
   int fd = file.fd;
   file.fd = -1;
   if (::close(fd) != 0) AbandonReplacement(file, kDosDiskWriteError);
+  RunFileStepHook(FileStep::Written);
   if (g_hold_before_rename_ms > 0) SleepMs(g_hold_before_rename_ms);
   if (g_kill_before_rename) ::raise(SIGKILL);
-  if (!file.in_place) {
-    if (::rename(file.temp_path.c_str(), file.final_path.c_str()) != 0)
+  bool kept = true;
+  if (file.in_place) {
+    kept = NamesFile(PlaceOf(file), file.table_fd);
+  } else {
+    if (::renameat(file.dir_fd, file.temp_name.c_str(), file.dir_fd, file.entry.c_str()) != 0)
       AbandonReplacement(file, DosErrorFromErrno(errno));
+    file.temp_name.clear();
     // The rename itself lasts only once the directory is on disk; where a
     // directory cannot be synced the file is in place all the same.
-    int dir = ::open(DirOf(file.final_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = ::openat(file.dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
       ::fsync(dir);
       ::close(dir);
     }
   }
-  ReleaseTurn(file, true);
+  file.made_empty = false;
+  ReleaseTurn(file, kept);
+  return kept;
 }

@@ -8,33 +8,36 @@
 // A new version of a file, written beside it under a name of its own and put in
 // its place only when complete, so that a failure part-way leaves the old
 // version whole. Copies of the program saving at the same moment take turns
-// through a lock file beside it, held from before the old version is read
-// again until the new one is in place. In a directory that cannot take a new
-// file, a writable file is emptied and rewritten where it stands instead.
+// by locking the file itself (made empty first when there is none), held from
+// before the old version is read again until the new one is in place, so
+// that every copy waits for the same lock whatever it may do in the
+// directory. In a directory that cannot take a new file, a writable file is
+// emptied and rewritten where it stands instead.
 struct ReplacementFile {
   int fd = -1;
-  int lock_fd = -1;
-  bool lock_is_file = false;  // the file itself is locked: its directory takes no lock file
+  int table_fd = -1;      // the file itself, open for reading and writing: locked for the turn
+  int dir_fd = -1;        // the directory it lies in
+  bool made_empty = false;  // this save made the file, empty, to have one to lock
   bool in_place = false;
   bool store_turn = false;  // the shared store's turn is held too
   Str name;
-  std::string final_path, temp_path, lock_path;
+  std::string final_path, entry, temp_name;
 };
 // Waits for this copy's turn to replace the file. False, and nothing ends, when
-// the turn cannot be had: the lock file's name is taken by something else, the
-// directory takes no new file and holds no file to lock, or another copy keeps
-// the turn for longer than a save can take. On a file system without locks it
-// says so once on stderr and goes on without.
+// the turn cannot be had: the file cannot be opened for writing or is no plain
+// file, there is none and the directory takes no new one, or another copy
+// keeps the turn for longer than a save can take. On a file system without
+// locks it says so once on stderr and goes on without.
 bool LockReplacement(ReplacementFile& file, const Str& name);
 // Makes the new version (or empties the file where it stands); false, and the
-// turn is given back, when it cannot be made: the old file is not a plain file,
-// cannot be written (what the program could not empty either), or the
-// directory takes no new file and there is no file to empty.
+// turn is given back, when it cannot be made.
 bool TryCreateReplacement(ReplacementFile& file);
 void WriteReplacement(ReplacementFile& file, const void* buffer, long n);
-// Flushes the new version to disk, renames it over the old one and gives the
-// turn back.
-void CommitReplacement(ReplacementFile& file);
+// Flushes the new version to disk, puts it in place and gives the turn back.
+// False when what was written is not what the name stands for now: the file
+// rewritten where it stands was replaced meanwhile by something that did not
+// wait for the turn.
+bool CommitReplacement(ReplacementFile& file);
 
 namespace pc {
 // A host whose files are copies of a store that other programs share (the

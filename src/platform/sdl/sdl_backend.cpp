@@ -153,6 +153,16 @@ bool SdlBackend::Open(std::string* error) {
     *error = SDL_GetError();
     return false;
   }
+  // Without a desktop SDL falls back to a video driver that shows nothing: a
+  // game started from a text console or over ssh would wait invisibly for
+  // keys that never come. Only a driver asked for by name may be such a one.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && *asked)) {
+    *error = "no display (no X11 or Wayland desktop here; --headless plays without a window)";
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     std::fprintf(stderr, "korvalint: no game controllers (%s)\n", SDL_GetError());
   struct sigaction sa {};

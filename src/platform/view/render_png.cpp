@@ -5,37 +5,39 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace pc {
 
+// libpng's own error path longjmps; its simplified interface keeps that jump
+// inside the library, so nothing of ours is skipped when a write fails.
 bool WritePng(const Image& image, const std::string& path) {
+  std::vector<png_byte> rgb(static_cast<std::size_t>(image.width) * image.height * 3);
+  for (std::size_t i = 0; i < rgb.size() / 3; ++i) {
+    uint32_t p = image.pixels[i];
+    rgb[i * 3] = static_cast<png_byte>(p >> 16);
+    rgb[i * 3 + 1] = static_cast<png_byte>(p >> 8);
+    rgb[i * 3 + 2] = static_cast<png_byte>(p);
+  }
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    errno = EIO;
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<png_byte> row(static_cast<std::size_t>(image.width) * 3);
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      uint32_t p = image.pixels[static_cast<std::size_t>(y) * image.width + x];
-      row[x * 3] = static_cast<png_byte>(p >> 16);
-      row[x * 3 + 1] = static_cast<png_byte>(p >> 8);
-      row[x * 3 + 2] = static_cast<png_byte>(p);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = PNG_FORMAT_RGB;
+  errno = 0;
+  bool written = png_image_write_to_stdio(&png, f, 0, rgb.data(), 0, nullptr) != 0;
+  int err = errno;
+  png_image_free(&png);
+  bool flushed = std::fflush(f) == 0 && !std::ferror(f);
+  if (!flushed && err == 0) err = errno;
+  bool closed = std::fclose(f) == 0;
+  if (!closed && err == 0) err = errno;
+  if (written && flushed && closed) return true;
+  errno = err != 0 ? err : EIO;
+  return false;
 }
 
 bool SaveScreenshot(const std::string& path, MonoTint tint) {

@@ -10,7 +10,7 @@
 namespace pc {
 
 // How the window enlarges the PC's picture to its 4:3 place: sharp (each
-// pixel by the largest whole number that fits, the small rest smoothed),
+// pixel by the least whole number that reaches it, smoothed down the rest),
 // nearest (plain nearest-pixel sampling) or integer (a whole-number vertical
 // scale, the width to 4:3).
 enum class ScaleMode { Sharp, Nearest, Integer };

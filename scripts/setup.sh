@@ -12,7 +12,8 @@ TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick sox python3-pil libtiff-
   libclang-rt-14-dev wngerman"
 # The browser edition (./web.sh) and its test in headless Chromium. A node
 # that brings its own npm needs no Debian npm.
-WEB_PACKAGES="cmake ninja-build emscripten hershey-fonts-data console-setup-linux nlohmann-json3-dev"
+WEB_PACKAGES="cmake ninja-build emscripten hershey-fonts-data console-setup-linux nlohmann-json3-dev
+  python3-pil"
 WEB_TEST_PACKAGES="chromium $(command -v npm >/dev/null || echo npm)"
 # Both inside the build directory: the browser edition, and the node modules
 # of its test (never in the source tree).

@@ -8,9 +8,14 @@
 #include "content_check.h"
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("korvalint-check %s\n", KORVALINT_VERSION);
+    return 0;
+  }
   if (argc != 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     std::fprintf(argc == 2 ? stdout : stderr,
                  "usage: korvalint-check DIR\n"
+                 "       korvalint-check --version\n"
                  "Checks the questions (015), the picture index (016), its pictures and the\n"
                  "title picture (autor) in DIR. Exit status 1 when there are errors.\n");
     return argc == 2 ? 0 : 2;

@@ -19,6 +19,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keymap.h"
 #include "platform/sdl/sdl_window_state.h"
+#include "platform/sdl/window_icon.h"
 #include "platform/sdl/controllers.h"
 
 namespace pc {
@@ -88,6 +89,7 @@ class SdlBackend : public Backend {
   void SaveScreenshotFile();
   void ToggleFullscreen();
   void NoteWindowPlace();
+  void SetIcon();
   SDL_Texture* SharpTexture(const Placement& p);
 
   ViewOptions opts_;
@@ -191,6 +193,7 @@ bool SdlBackend::Open(std::string* error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  SetIcon();
   SDL_Rect desk{0, 0, w, h};
   SDL_GetDisplayBounds(0, &desk);
   windowed_ = WindowState{x == SDL_WINDOWPOS_CENTERED ? desk.x + (desk.w - w) / 2 : x,
@@ -500,6 +503,19 @@ void SdlBackend::NoteWindowPlace() {
     return;
   SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
   SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+}
+
+void SdlBackend::SetIcon() {
+  // The taskbar's picture of the window: the menu entry's icon, at a size
+  // that window managers scale down well.
+  constexpr int kIconSize = 64;
+  std::vector<uint8_t> rgba = WindowIcon(kIconSize);
+  if (rgba.empty()) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), kIconSize, kIconSize, 32, kIconSize * 4,
+                                                         SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
 }
 
 void SdlBackend::ToggleFullscreen() {

@@ -9,6 +9,8 @@ a named picture, and the high scores. Each is stretched from the EGA's
 640 x 350 to the 4:3 shape a monitor showed it at, 1024 x 768.
 
 Usage: screenshots.py EXE OUTDIR
+       screenshots.py --check EXE DIR   (exit 1 when DIR's pictures are not
+                                         what the game shows now)
 """
 import json
 import os
@@ -90,11 +92,42 @@ class Camera:
         return keys, self.shots[name]
 
 
+def check(exe, folder):
+    """Whether the pictures in folder are those the game takes now."""
+    fresh = tempfile.mkdtemp()
+    try:
+        if take(exe, fresh) != 0:
+            return 1
+        stale = []
+        for name in sorted(os.listdir(fresh)):
+            try:
+                with Image.open(os.path.join(folder, name)) as old, \
+                        Image.open(os.path.join(fresh, name)) as new:
+                    same = old.convert("RGB").tobytes() == new.convert("RGB").tobytes()
+            except OSError:
+                same = False
+            if not same:
+                stale.append(name)
+        if stale:
+            print("screenshots: %s no longer what the game shows; take them again with\n"
+                  "  packaging/screenshots.py build/korvalint %s" % (", ".join(stale), folder),
+                  file=sys.stderr)
+            return 1
+        return 0
+    finally:
+        shutil.rmtree(fresh)
+
+
 def main(argv):
+    if len(argv) == 4 and argv[1] == "--check":
+        return check(argv[2], argv[3])
     if len(argv) != 3:
-        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        print(__doc__.strip().splitlines()[-3], file=sys.stderr)
         return 2
-    exe, out = argv[1], argv[2]
+    return take(argv[1], argv[2])
+
+
+def take(exe, out):
     os.makedirs(out, exist_ok=True)
     raw = tempfile.mkdtemp()
     camera = Camera(robot.Robot(Options()), raw)

@@ -193,10 +193,11 @@ string(CONCAT CPACK_DEBIAN_TOOLS_DESCRIPTION
   "the question catalogue into a spreadsheet and back; korvalint-picture\n"
   "turns PNG, JPEG or SVG images into the game's one-bit pictures.")
 # The libraries come from dpkg-shlibdeps; the tools need Python with Pillow,
-# and rsvg-convert for SVG input.
+# and want rsvg-convert for SVG input and the German word list, which the
+# checker reads when it is there.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "python3, python3-pil")
-set(CPACK_DEBIAN_TOOLS_PACKAGE_RECOMMENDS "librsvg2-bin")
+set(CPACK_DEBIAN_TOOLS_PACKAGE_RECOMMENDS "librsvg2-bin, wngerman")
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SUGGESTS "korvalint")
 set(CPACK_DEBIAN_TOOLS_PACKAGE_CONTROL_EXTRA
     "${CMAKE_BINARY_DIR}/tools-control/postinst;${CMAKE_BINARY_DIR}/tools-control/prerm")

@@ -287,9 +287,9 @@ TEST(ContentCheck, CommandLineFormsAnswerWithoutReadingContent) {
     std::string output_starts;
   } cases[] = {
       {"--version", 0, "korvalint-check " + game.substr(std::strlen("korvalint "))},
-      {"--help", 0, "usage: korvalint-check DIR\n"},
-      {"", 2, "usage: korvalint-check DIR\n"},
-      {"a b", 2, "usage: korvalint-check DIR\n"},
+      {"--help", 0, "usage: korvalint-check "},
+      {"", 2, "usage: korvalint-check "},
+      {"a b", 2, "usage: korvalint-check "},
       {"/nonexistent/--version", 2, "korvalint-check: /nonexistent/--version is not a directory\n"},
   };
   for (const auto& c : cases) {

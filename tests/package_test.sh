@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The Debian packages as a player and a content author get them: both built
-# from one build, checked by lintian (pedantic, every tag left explained by
-# the override the game's package carries) and by appstreamcli, installed
-# with dpkg, the game played by an ordinary user (another uid with its own
-# HOME) on a key script and in two robot games, each tool run by that user
-# and by root, and both purged again, leaving nothing under /usr that dpkg
-# does not know. Needs root (dpkg, setpriv), lintian and appstream.
+# from one build, checked by lintian (pedantic, every tag left explained in
+# packaging/lintian-overrides) and by appstreamcli, installed with dpkg and
+# found in the system's software catalogue, the game played by an ordinary
+# user (another uid with its own HOME) on a key script and in two robot
+# games, each tool run by that user and by root, and both purged again,
+# leaving nothing under /usr that dpkg does not know.
+# Needs root (dpkg, setpriv), lintian and appstream.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 if [ "$(id -u)" -ne 0 ]; then
@@ -92,6 +93,12 @@ grep -q "<release version=\"$version\" date=\"$iso\">" "$TMP/game/usr/share/meta
 before=$(usr_names)
 dpkg -i "$game_deb" "$tools_deb" >/dev/null
 content_before=$(find /usr/share/korvalint -printf '%p %s %T@\n' | sort)
+# The system's software catalogue, which software centres read, now has the game.
+appstreamcli refresh-cache --force >/dev/null 2>&1 || true
+catalogue=$(LANG=C.UTF-8 appstreamcli get org.example.korvalint --details 2>&1) || fail "the catalogue lacks the game: $catalogue"
+for want in "Name: KORVA LINT" "Icon: korvalint" "Default Screenshot URL: https://" "Binaries: korvalint"; do
+  grep -qF "$want" <<<"$catalogue" || fail "the catalogue's entry has no '$want': $catalogue"
+done
 
 mkdir -m 755 "$TMP/home"
 chown "$PLAYER:$PLAYER" "$TMP/home"
@@ -142,6 +149,7 @@ dpkg --purge korvalint-tools korvalint >"$TMP/purge" 2>&1 || fail "purge: $(cat 
 for p in korvalint korvalint-tools; do
   ! dpkg-query -W -f='${Status}' $p 2>/dev/null | grep -q 'ok installed' || fail "$p still installed"
 done
+appstreamcli refresh-cache --force >/dev/null 2>&1 || true
 # What the purge left that was not there before and that no package owns.
 left=$(comm -13 <(echo "$before") <(usr_names) | sed 's/ -> .*//' | while read -r p; do
   dpkg -S "$p" >/dev/null 2>&1 || echo "$p"

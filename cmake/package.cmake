@@ -84,32 +84,32 @@ foreach(tool korvalint-catalogue korvalint-picture)
   install(FILES "${CMAKE_BINARY_DIR}/links/${tool}" DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT tools)
 endforeach()
 
-# The lintian overrides of both packages are kept in one file, each with its
-# reason in the comment above; every package gets its own lines.
-set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             "${CMAKE_SOURCE_DIR}/packaging/lintian-overrides")
-file(STRINGS packaging/lintian-overrides override_lines)
-foreach(package korvalint korvalint-tools)
-  set(comment "")
-  set(overrides "")
-  foreach(line IN LISTS override_lines)
-    if(line MATCHES "^#")
-      string(APPEND comment "${line}\n")
-    elseif(line STREQUAL "")
-      set(comment "")
-    elseif(line MATCHES "^${package}: ")
-      string(APPEND overrides "${comment}${line}\n")
-      set(comment "")
-    endif()
-  endforeach()
-  file(WRITE "${CMAKE_BINARY_DIR}/lintian/${package}" "${overrides}")
-endforeach()
-install(FILES "${CMAKE_BINARY_DIR}/lintian/korvalint" DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
-        COMPONENT game)
-install(FILES "${CMAKE_BINARY_DIR}/lintian/korvalint-tools" DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
-        COMPONENT tools)
-# The compiler's notes, which CPack's strip leaves, go as dh_strip has them go.
 if(KORVALINT_PACKAGE)
+  # The lintian overrides of both packages are kept in one file, each with its
+  # reason in the comment above; every package gets its own lines.
+  set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               "${CMAKE_SOURCE_DIR}/packaging/lintian-overrides")
+  file(STRINGS packaging/lintian-overrides override_lines)
+  foreach(package korvalint korvalint-tools)
+    set(comment "")
+    set(overrides "")
+    foreach(line IN LISTS override_lines)
+      if(line MATCHES "^#")
+        string(APPEND comment "${line}\n")
+      elseif(line STREQUAL "")
+        set(comment "")
+      elseif(line MATCHES "^${package}: ")
+        string(APPEND overrides "${comment}${line}\n")
+        set(comment "")
+      endif()
+    endforeach()
+    file(WRITE "${CMAKE_BINARY_DIR}/lintian/${package}" "${overrides}")
+  endforeach()
+  install(FILES "${CMAKE_BINARY_DIR}/lintian/korvalint" DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
+          COMPONENT game)
+  install(FILES "${CMAKE_BINARY_DIR}/lintian/korvalint-tools" DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
+          COMPONENT tools)
+  # The compiler's notes, which CPack's strip leaves, go as dh_strip has them go.
   install(CODE "execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment --remove-section=.note
                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KORVALINT_GAME_DIR}/korvalint\")" COMPONENT game)
   install(CODE "execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment --remove-section=.note

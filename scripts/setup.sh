@@ -20,7 +20,7 @@ WEB_BUILD="${KORVALINT_WEB_BUILD_DIR:-$ROOT/build-web}"
 # scripts/make-deb.sh: dpkg-shlibdeps and the build flags, `file` for CPack, Pillow for the icon.
 PACKAGE_PACKAGES="dpkg-dev file python3-pil"
 # tests/package_test.sh: the packages' checkers.
-PACKAGE_TEST_PACKAGES="lintian appstream"
+PACKAGE_TEST_PACKAGES="lintian appstream desktop-file-utils"
 
 install_packages() {
   local missing=()

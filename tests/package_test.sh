@@ -2,12 +2,12 @@
 # SPDX-License-Identifier: MIT
 # The Debian packages as a player and a content author get them: both built
 # from one build, checked by lintian (pedantic, every tag left explained in
-# packaging/lintian-overrides) and by appstreamcli, installed with dpkg and
-# found in the system's software catalogue, the game played by an ordinary
-# user (another uid with its own HOME) on a key script and in two robot
-# games, each tool run by that user and by root, and both purged again,
-# leaving nothing under /usr that dpkg does not know.
-# Needs root (dpkg, setpriv), lintian and appstream.
+# packaging/lintian-overrides), by appstreamcli and desktop-file-validate,
+# installed with dpkg and found in the system's software catalogue, the game
+# played by an ordinary user (another uid with its own HOME) on a key script
+# and in two robot games, each tool run by that user and by root, and both
+# purged again, leaving nothing under /usr that dpkg does not know.
+# Needs root (dpkg, setpriv), lintian, appstream and desktop-file-utils.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 if [ "$(id -u)" -ne 0 ]; then
@@ -74,6 +74,8 @@ dpkg-deb -x "$tools_deb" "$TMP/tools"
 echo "package test: appstreamcli"
 appstreamcli validate --pedantic --no-net "$TMP/game/usr/share/metainfo/org.example.korvalint.metainfo.xml" \
   || fail "appstreamcli finds fault with the metadata"
+desktop-file-validate "$TMP/game/usr/share/applications/org.example.korvalint.desktop" \
+  || fail "desktop-file-validate finds fault with the menu entry"
 # Documents as dh_compress leaves them: over 4 kB compressed, the copyright file as it is.
 big=$(find "$TMP/game/usr/share/doc" "$TMP/tools/usr/share/doc" -type f ! -name '*.gz' ! -name copyright -size +4k)
 [ -z "$big" ] || fail "documents over 4 kB left uncompressed: $big"

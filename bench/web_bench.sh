@@ -5,7 +5,7 @@
 # page to its first frame in headless Chromium (fresh profile each load).
 # Usage: bench/web_bench.sh [LOADS]
 set -euo pipefail
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/../scripts/setup.sh"
 LOADS=${1:-10}
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
@@ -26,6 +26,5 @@ for f in index.html index.js index.wasm index.data page.js page.css sw.js; do
 done
 printf '%-11s %8d bytes, %8d gzipped\n' total "$TOTAL" "$GZ_TOTAL"
 
-[ -d "$ROOT/tests/web/node_modules/playwright-core" ] ||
-  (cd "$ROOT/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
+web_node_modules
 node "$ROOT/bench/web_first_frame.mjs" "$OUT" "$LOADS"

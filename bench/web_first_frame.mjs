@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Opens the built page again and again in headless Chromium, each time with a
 // fresh profile, and reports the time from navigation to the first frame.
-// Usage: node web_first_frame.mjs BUILD_WEB_DIR LOADS
+// Usage: KORVALINT_NODE_MODULES=DIR node web_first_frame.mjs BUILD_WEB_DIR LOADS
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const { chromium } = await import(path.join(here, '../tests/web/node_modules/playwright-core/index.mjs'));
+// Installed into the build directory by bench/web_bench.sh.
+const { chromium } = await import(path.join(process.env.KORVALINT_NODE_MODULES, 'playwright-core/index.mjs'));
 const [dir, loadsArg = '10'] = process.argv.slice(2);
 const loads = Number(loadsArg);
 

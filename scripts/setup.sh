@@ -16,10 +16,13 @@ TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagem
 # that brings its own npm needs no Debian npm.
 WEB_PACKAGES="cmake ninja-build emscripten hershey-fonts-data console-setup-linux nlohmann-json3-dev"
 WEB_TEST_PACKAGES="chromium $(command -v npm >/dev/null || echo npm)"
-WEB_BUILD="${KORVALINT_WEB_BUILD_DIR:-$ROOT/build-web}"
+# Both inside the build directory: the browser edition, and the node modules
+# of its test (never in the source tree).
+WEB_BUILD="${KORVALINT_WEB_BUILD_DIR:-$BUILD/web}"
+WEB_NODE="${KORVALINT_WEB_NODE_DIR:-$BUILD/web-node}"
 # scripts/make-deb.sh: dpkg-shlibdeps and the build flags, `file` for CPack, Pillow for the icon.
 PACKAGE_PACKAGES="dpkg-dev file python3-pil"
-# tests/package_test.sh: the packages' checkers.
+# tests/shell/package_test.sh: the packages' checkers.
 PACKAGE_TEST_PACKAGES="lintian appstream desktop-file-utils"
 
 install_packages() {
@@ -38,6 +41,18 @@ install_packages() {
     echo "Install them with:  sudo apt-get install ${missing[*]}"
     exit 1
   fi
+}
+
+# The browser test's node modules, pinned in tests/web/package-lock.json,
+# installed into $WEB_NODE/node_modules (the scripts import them from there).
+web_node_modules() {
+  mkdir -p "$WEB_NODE"
+  if ! cmp -s "$ROOT/tests/web/package-lock.json" "$WEB_NODE/package-lock.json" ||
+     [ ! -d "$WEB_NODE/node_modules/playwright-core" ]; then
+    cp "$ROOT/tests/web/package.json" "$ROOT/tests/web/package-lock.json" "$WEB_NODE/"
+    (cd "$WEB_NODE" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+  export KORVALINT_NODE_MODULES="$WEB_NODE/node_modules"
 }
 
 # build_game [CMAKE_OPTION...] [--target NAME]: configures and builds, all

@@ -9,8 +9,8 @@
 #endif
 
 int main(int argc, char** argv) {
-  pc::Options opts;
-  int code = pc::ParseOptions(argc, argv, &opts);
+  launcher::Options opts;
+  int code = launcher::ParseOptions(argc, argv, &opts);
   if (code >= 0) return code;
   if (opts.list_buzzers) {
 #ifdef KORVALINT_HAVE_SDL
@@ -20,9 +20,9 @@ int main(int argc, char** argv) {
     return 1;
 #endif
   }
-  pc::WindowFactory window;
+  launcher::WindowFactory window;
 #ifdef KORVALINT_HAVE_SDL
   window = pc::MakeSdlBackend;
 #endif
-  return pc::RunProgram(opts, MainSequence, window);
+  return launcher::RunProgram(opts, MainSequence, window);
 }

@@ -3,13 +3,15 @@
 // served from 127.0.0.1, typed at through real key events, looked at through
 // its screen's pixels and the game's trace, and reloaded to find its score.
 //
-// Usage: node e2e.mjs BUILD_WEB_DIR CONTENT_DIR [SHOT_DIR]
-import { chromium } from 'playwright-core';
+// Usage: KORVALINT_NODE_MODULES=DIR node e2e.mjs BUILD_WEB_DIR CONTENT_DIR [SHOT_DIR]
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
+
+// From the build directory (scripts/web_test.sh installs it there), never the source tree.
+const { chromium } = await import(path.join(process.env.KORVALINT_NODE_MODULES, 'playwright-core/index.mjs'));
 
 const [webDir, contentDir, shotDir = fs.mkdtempSync('/tmp/korvalint-web-')] = process.argv.slice(2);
 if (!webDir || !contentDir) {
@@ -308,8 +310,9 @@ try {
       assert.ok(Math.abs(l.w / l.h - 4 / 3) < 0.01, `${mode}: 4:3, not ${l.w} x ${l.h}`);
       assert.ok(l.w <= l.stageW + 1 && l.h <= l.stageH + 1, `${mode}: inside the page's screen`);
       if (mode === 'sharp') {
-        // Whole multiples of 640 x 350 without smoothing, smoothed only the rest of the way.
-        assert.ok(l.bw % 640 === 0 && l.bh % 350 === 0 && l.bw <= l.w && l.bh <= l.h, JSON.stringify(l));
+        // Whole multiples of 640 x 350 without smoothing, at least as large
+        // as shown, and smoothed down by the rest.
+        assert.ok(l.bw % 640 === 0 && l.bh % 350 === 0 && l.bw >= l.w - 1 && l.bh >= l.h - 1, JSON.stringify(l));
         assert.equal(l.render, 'auto');
       } else {
         assert.deepEqual([l.bw, l.bh, l.render], [640, 350, 'pixelated']);
@@ -393,6 +396,17 @@ try {
     await player.until('a points message', () => player.pointsMessages.length > 0);
     assert.match(player.pointsMessages[0], /^2 Punkte, WEBTEST!$/);
     await page.locator('#stage').screenshot({ path: path.join(shotDir, 'points.png') });
+    // Once the buzz is read the offer ends at once: the cell it wins is the
+    // next thing the game draws (the page once took half a second for it).
+    const ev = player.events;
+    const buzz = ev.findIndex((e, i) => e.ev === 'key' && (e.code === 0x59 || e.code === 0x79) &&
+                                        ev.slice(0, i).some((x) => x.ev === 'status' && x.typing));
+    assert.ok(buzz >= 0, 'the buzz was read');
+    const reveal = ev.slice(buzz).find((e) => e.ev === 'reveal');
+    assert.ok(reveal, 'the buzz uncovered a cell');
+    const gap = reveal.t - ev[buzz].t;
+    assert.ok(gap < 100, `the offer ran on for ${gap} ms after the buzz was read`);
+    return `the buzz read to its cell: ${gap} ms`;
   });
 
   await check('a high score written in one page load is read in the next', async () => {

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/host.h"
 
 namespace pc {
+
+// The colour of a monochrome screen (Hercules): the phosphor of its monitor.
+enum class MonoTint { White, Amber, Green };
 
 struct Image {
   int width = 0, height = 0;
@@ -16,9 +18,6 @@ struct Image {
 };
 
 void RenderScreen(Image& out, MonoTint tint = MonoTint::White);
-// False (with errno set) when the file cannot be written.
-bool WritePng(const Image& image, const std::string& path);
-bool SaveScreenshot(const std::string& path, MonoTint tint = MonoTint::White);
 
 inline constexpr uint32_t kEgaPalette[16] = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,

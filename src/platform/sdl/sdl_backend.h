@@ -6,7 +6,8 @@
 #include <string>
 
 #include "platform/pc/host.h"
-#include "platform/pc/placement.h"
+#include "platform/view/placement.h"
+#include "platform/view/view_options.h"
 
 namespace pc {
 

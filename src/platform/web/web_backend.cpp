@@ -8,7 +8,7 @@
 
 #include "platform/pc/machine.h"
 #include "platform/pc/render.h"
-#include "platform/pc/tone_synth.h"
+#include "platform/view/tone_synth.h"
 #include "platform/web/web_keymap.h"
 
 // The page's side: shows a frame of RGBA pixels.
@@ -54,6 +54,7 @@ class WebBackend : public Backend {
   void Wait(uint32_t ms) override;
   void PollInput(bool blocking) override;
   void ScreenChanged() override { dirty_ = true; }
+  void WaitChanged() override { offer_ = CurrentWaitState().wait == KeyWait::Offer; }
   void Tone(uint16_t hz) override {
     if (g_tone) g_tone->SetTone(hz, bell_.ToneStart(NowNs()));
   }
@@ -64,12 +65,12 @@ class WebBackend : public Backend {
     // The message stands on the text screen (its bells ring out); the page
     // says the game has ended.
     if (g_tone) g_tone->SetTone(0, bell_.ToneStart(NowNs()));
-    M().mode = ScreenMode::Text;
     Present();
   }
 
  private:
-  void Pump();
+  // `may_present`: a frame that is due may be shown meanwhile.
+  void Pump(bool may_present = true);
   void Yield(double ms);
   void Present();
 
@@ -77,6 +78,7 @@ class WebBackend : public Backend {
   double start_ms_ = emscripten_get_now();
   double last_present_ms_ = -1e9, last_yield_ms_ = emscripten_get_now();
   bool dirty_ = true;
+  bool offer_ = false;  // the game offers an answer and polls for buzzes
   int idle_polls_ = 0;
   Image image_;
   std::vector<uint8_t> rgba_;
@@ -97,7 +99,7 @@ void WebBackend::Present() {
   last_present_ms_ = emscripten_get_now();
 }
 
-void WebBackend::Pump() {
+void WebBackend::Pump(bool may_present) {
   if (g_stop) {
     g_stop = false;
     throw HaltSignal{kExitInterrupted};
@@ -106,7 +108,7 @@ void WebBackend::Pump() {
     g_mono_changed = false;
     dirty_ = true;
   }
-  if (dirty_ && emscripten_get_now() >= last_present_ms_ + kFrameMs) Present();
+  if (may_present && dirty_ && emscripten_get_now() >= last_present_ms_ + kFrameMs) Present();
 }
 
 void WebBackend::Yield(double ms) {
@@ -133,7 +135,14 @@ void WebBackend::Wait(uint32_t ms) {
 }
 
 void WebBackend::PollInput(bool blocking) {
-  Pump();
+  // An offer polls once per letter, after its pause, and after a buzz up to
+  // its 50th step without pauses: those looks neither show a frame nor wait,
+  // so the offer ends at once after the buzz (its frames come in its pauses).
+  Pump(blocking || !offer_);
+  if (!blocking && offer_) {
+    if (emscripten_get_now() - last_yield_ms_ > kSliceMs) Yield(0);
+    return;
+  }
   if (!blocking) {
     // Asking again and again with nothing in between is waiting for a key.
     if (KeysWaiting() == 0 && ++idle_polls_ > 2) Yield(10);

@@ -9,7 +9,7 @@
 # purged again, leaving nothing under /usr that dpkg does not know.
 # Needs root (dpkg, setpriv), lintian, appstream and desktop-file-utils.
 set -euo pipefail
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 if [ "$(id -u)" -ne 0 ]; then
   echo "package test: needs root for dpkg -i" >&2
   exit 1
@@ -141,7 +141,7 @@ for who in as_player env; do
   [ -s "$out/pic" ] || fail "korvalint-picture wrote nothing ($who)"
 done
 # Two games from the menu's command, each its own run; the second shows the first's player.
-/usr/bin/python3 "$ROOT/tests/e2e/score_files.py" /usr/games/korvalint /usr/share/korvalint/content/general \
+/usr/bin/python3 "$ROOT/tests/python/score_files.py" /usr/games/korvalint /usr/share/korvalint/content/general \
   || fail "the installed game's high scores"
 content_after=$(find /usr/share/korvalint -printf '%p %s %T@\n' | sort)
 [ "$content_before" = "$content_after" ] || fail "the players changed files under /usr/share/korvalint"

@@ -1074,3 +1074,51 @@ TEST(HighScoreFaultTest, KilledCopyLeavesAWholeTable) {
 }
 
 }  // namespace
+
+// A store shared with other programs (the browser's storage, shared by the
+// page's tabs): the save takes its turn, finds there what another tab saved
+// since this game read the table, enters the players into that table, and
+// gives the turn back written; a turn that cannot be had is not saved.
+namespace {
+struct StoreTurnLog {
+  static inline std::vector<std::string> calls;
+  static inline std::string other_tab;  // what the other tab stored meanwhile
+  static inline bool grant = true;
+};
+}  // namespace
+
+TEST(HighScoreFileTest, SharedStoreTurnReadsAgainAndGivesBack) {
+  for (bool grant : {true, false}) {
+    TempDir dir;
+    Pc machine(Adapter::EGA, dir.path());
+    machine.EnterGraphics();
+    dir.Write("KORVLINT.HSC", FileOf({{"OLD", 3}, E0, E0, E0, E0}));
+    SetPlayers({{"THIS", 5}});
+    EXPECT_EQ(machine.Run(MergeHighScores), -1);
+    StoreTurnLog::calls.clear();
+    StoreTurnLog::grant = grant;
+    StoreTurnLog::other_tab = dir.path() + "/KORVLINT.HSC";
+    pc::SetSharedStoreTurn({[](const std::string& path) {
+                              StoreTurnLog::calls.push_back("take");
+                              // The other tab's save, as the store now holds it.
+                              std::ofstream(path, std::ios::binary) << FileOf({{"OTHER", 9}, {"OLD", 3}, E0, E0, E0});
+                              return StoreTurnLog::grant;
+                            },
+                            [](const std::string& path, bool written) {
+                              EXPECT_EQ(path, StoreTurnLog::other_tab);
+                              StoreTurnLog::calls.push_back(written ? "give written" : "give");
+                            }});
+    Events status("status");
+    EXPECT_EQ(machine.Run(SaveHighScores), -1);
+    pc::SetSharedStoreTurn({});
+    if (grant) {
+      EXPECT_EQ(StoreTurnLog::calls, (std::vector<std::string>{"take", "give written"}));
+      EXPECT_EQ(dir.Read("KORVLINT.HSC"), FileOf({{"OTHER", 9}, {"THIS", 5}, {"OLD", 3}, E0, E0}));
+      EXPECT_TRUE(status.seen.empty());
+    } else {
+      EXPECT_EQ(StoreTurnLog::calls, (std::vector<std::string>{"take"}));
+      ASSERT_EQ(status.seen.size(), 1u);
+      EXPECT_EQ(status.seen[0]["s"], " Highscore nicht gespeichert!");
+    }
+  }
+}

@@ -10,6 +10,7 @@
 #include "app/main_sequence.h"
 #include "launcher/run_setup.h"
 #include "launcher/runner.h"
+#include "platform/pc/file_test_hooks.h"
 #include "platform/pc/host.h"
 #include "platform/view/placement.h"
 #include "platform/web/web_backend.h"
@@ -59,6 +60,10 @@ EMSCRIPTEN_KEEPALIVE const char* korva_packs() {
 }
 
 EMSCRIPTEN_KEEPALIVE void korva_stop() { pc::StopWebGame(); }
+
+// Tests: every save holds its turn this long before its new version goes in
+// place, so that two tabs' saves meet there.
+EMSCRIPTEN_KEEPALIVE void korva_hold_saves(int ms) { pc::SimulateHoldBeforeRename(ms); }
 
 EMSCRIPTEN_KEEPALIVE void korva_set_mono(int mono) { pc::SetWebMono(Tint(mono)); }
 

@@ -17,9 +17,11 @@ GAME_LIBRARY = "korvagame"
 # the events it reports, and its word to the players' buzzers.
 PC_FOR_GAME = {"platform/pc/pc.h", "platform/pc/pstring.h", "platform/pc/dosfile.h",
                "platform/pc/replacement_file.h", "platform/pc/trace.h", "platform/pc/buzzer.h"}
-# The faults tests put into saving: in src/, only the runner's test switch sets them.
+# The faults tests put into saving: in src/, only the test switches set them
+# (the runner's KORVALINT_HOLD_SAVE_MS, the page's ?holdsaves).
 TEST_HOOKS = "platform/pc/file_test_hooks.h"
-TEST_HOOK_USERS = {"launcher/runner.cpp", "platform/pc/replacement_file.cpp", "platform/pc/dos_names.cpp"}
+TEST_HOOK_USERS = {"launcher/runner.cpp", "launcher/web_main.cpp", "platform/pc/replacement_file.cpp",
+                   "platform/pc/dos_names.cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 

@@ -68,12 +68,15 @@ class Backend {
 struct WaitState {
   KeyWait wait = KeyWait::None;
   Str status;  // code page 437
+  Str headline;  // the headline bar's text, code page 437 (a choice of level asks there)
   int16_t player_count = 0;
   Str names[4];  // 1..player_count, code page 437
   int16_t scores[4] = {};
   uint32_t serial = 0;
 };
 WaitState CurrentWaitState();
+// The headline bar now shows `text`; the next announced wait carries it.
+void NoteHeadline(const Str& text);
 
 // A fresh machine with the given adapter, driven by `backend` (not owned);
 // Randomize takes `randomize_seed` as the clock's value.

@@ -19,6 +19,10 @@
 #include "platform/pc/file_test_hooks.h"
 #include "platform/pc/io_check.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 using namespace pc;
 
 namespace {
@@ -30,11 +34,17 @@ bool g_no_locks = false;
 long g_lock_patience_ms = 10000;
 bool g_told_no_locks = false;
 std::function<void(FileStep)> g_step_hook;
+SharedStoreTurn g_store_turn;
 
 void SleepMs(long ms) {
+#ifdef __EMSCRIPTEN__
+  // The page's other work (its tabs' saves among it) goes on meanwhile.
+  emscripten_sleep(static_cast<unsigned>(ms));
+#else
   timespec t{ms / 1000, (ms % 1000) * 1000000L};
   while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
   }
+#endif
 }
 
 using Clock = std::chrono::steady_clock;
@@ -106,7 +116,11 @@ void RemoveMadeEmpty(ReplacementFile& file) {
   file.made_empty = false;
 }
 
-void ReleaseTurn(ReplacementFile& file) {
+void ReleaseTurn(ReplacementFile& file, bool written = false) {
+  if (file.store_turn) {
+    file.store_turn = false;
+    g_store_turn.give(file.final_path, written);
+  }
   if (file.table_fd >= 0) ::close(file.table_fd);
   if (file.dir_fd >= 0) ::close(file.dir_fd);
   file.table_fd = file.dir_fd = -1;
@@ -199,8 +213,10 @@ void pc::SetFileStepHook(std::function<void(FileStep)> hook) { g_step_hook = std
 void pc::RunFileStepHook(FileStep step) {
   if (g_step_hook) g_step_hook(step);
 }
+void pc::SetSharedStoreTurn(SharedStoreTurn turn) { g_store_turn = turn; }
 
-bool LockReplacement(ReplacementFile& file, const Str& name) {
+namespace {
+bool LockFile(ReplacementFile& file, const Str& name) {
   file = ReplacementFile();
   file.name = name;
   if (ResolveDosName(name, &file.final_path, true) != 0) return false;
@@ -249,6 +265,16 @@ bool LockReplacement(ReplacementFile& file, const Str& name) {
     }
     ::close(fd);
   }
+}
+}  // namespace
+
+bool LockReplacement(ReplacementFile& file, const Str& name) {
+  if (!LockFile(file, name)) return false;
+  if (g_store_turn.take && g_store_turn.give) {
+    if (!g_store_turn.take(file.final_path)) return Refuse(file);
+    file.store_turn = true;
+  }
+  return true;
 }
 
 bool TryCreateReplacement(ReplacementFile& file) {
@@ -320,6 +346,6 @@ bool CommitReplacement(ReplacementFile& file) {
     }
   }
   file.made_empty = false;
-  ReleaseTurn(file);
+  ReleaseTurn(file, kept);
   return kept;
 }

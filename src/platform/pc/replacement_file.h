@@ -19,6 +19,7 @@ struct ReplacementFile {
   int dir_fd = -1;        // the directory it lies in
   bool made_empty = false;  // this save made the file, empty, to have one to lock
   bool in_place = false;
+  bool store_turn = false;  // the shared store's turn is held too
   Str name;
   std::string final_path, entry, temp_name;
 };
@@ -39,6 +40,16 @@ void WriteReplacement(ReplacementFile& file, const void* buffer, long n);
 bool CommitReplacement(ReplacementFile& file);
 
 namespace pc {
+// A host whose files are copies of a store that other programs share (the
+// browser's storage, shared by the page's tabs) takes the store's turn for
+// every save: `take` once the file's own lock is held, before the file is read
+// again and replaced (false: the save cannot be made), `give` when the turn
+// ends, with `written` once the new version is in place. Null: no such store.
+struct SharedStoreTurn {
+  bool (*take)(const std::string& path) = nullptr;
+  void (*give)(const std::string& path, bool written) = nullptr;
+};
+void SetSharedStoreTurn(SharedStoreTurn turn);
 // A leftover of a cut-off save older than this is removed by the next save.
 inline constexpr long kLeftoverAgeSeconds = 600;
 }  // namespace pc

@@ -13,7 +13,7 @@ import sys
 # ranks, never a sibling of its rank or anything above.
 RANKS = {
     "platform/pc": 0,
-    "platform/headless": 1, "platform/sdl": 1, "platform/web": 1,
+    "platform/headless": 1, "platform/sdl": 1, "platform/web": 1, "platform/phones": 1,
     "shared": 2,
     "ui": 3,
     "quiz": 4, "picture": 4,

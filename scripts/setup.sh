@@ -7,9 +7,10 @@ BUILD="${KORVALINT_BUILD_DIR:-$ROOT/build}"
 
 # Debian packages and what each is for: see the README's dependency table.
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev
-  nlohmann-json3-dev hershey-fonts-data console-setup-linux libgtest-dev libbenchmark-dev"
+  nlohmann-json3-dev hershey-fonts-data console-setup-linux libgtest-dev libbenchmark-dev
+  libboost1.74-dev libqrencode-dev"
 TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick sox python3-pil libtiff-tools librsvg2-bin clang
-  libclang-rt-14-dev"
+  libclang-rt-14-dev zbar-tools"
 # The browser edition (./web.sh) and its test in headless Chromium. A node
 # that brings its own npm needs no Debian npm.
 WEB_PACKAGES="cmake ninja-build emscripten hershey-fonts-data console-setup-linux nlohmann-json3-dev"

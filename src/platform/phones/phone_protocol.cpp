@@ -162,7 +162,8 @@ std::string StateJson(const pc::WaitState& state, int place, const Controls& con
             {"panel", kPanels[static_cast<int>(controls.panel)]},
             {"digits", controls.digits},
             {"typing", controls.typing},
-            {"status", state.status.utf8()}};
+            {"status", state.status.utf8()},
+            {"serial", state.serial}};
   if (place >= 1 && place <= state.player_count) {
     j["name"] = state.names[place].utf8();
     j["points"] = state.scores[place];

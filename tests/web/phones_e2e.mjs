@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: MIT
+// Three phones in headless Chromium play a whole game in the real window
+// (korvalint --phones under Xvfb): they take their places, type their names
+// with umlauts, answer every wait and buzz; the keyboard only ends the game
+// with Escape. Around it: the 403 for a wrong or missing key, a phone that
+// reconnects, a fourth phone refused, and a vibration for the winning buzz.
+//
+// Usage: node phones_e2e.mjs KORVALINT CONTENT_DIR WORK_DIR
+import { chromium } from 'playwright-core';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import http from 'node:http';
+import path from 'node:path';
+import { rightAnswers, startGame, Trace, sleep } from './phones_common.mjs';
+
+const [exe, contentDir, work] = process.argv.slice(2);
+if (!exe || !contentDir || !work) {
+  console.error('usage: node phones_e2e.mjs KORVALINT CONTENT_DIR WORK_DIR');
+  process.exit(2);
+}
+const STEP_MS = 180000;
+const answers = rightAnswers(contentDir);
+const NAMES = ['Jörg', 'Müßig', 'Änne'];
+
+function status(url, headers = {}) {
+  return new Promise((resolve, reject) => {
+    http.get(url, { headers }, (res) => { res.resume(); resolve(res.statusCode); }).on('error', reject);
+  });
+}
+
+const game = await startGame(exe, work, ['--data', contentDir, '--seed', '25', '--scores',
+                                         path.join(work, 'KORVLINT.HSC')]);
+const { port, key } = game;
+const base = `http://127.0.0.1:${port}`;
+
+// ---- nothing without the key -------------------------------------------------
+assert.equal(await status(`${base}/`), 403, 'no key');
+assert.equal(await status(`${base}/?k=${key.slice(0, -1)}x`), 403, 'wrong key');
+assert.equal(await status(`${base}/index.html?k=${key}`), 403, 'another file');
+assert.equal(await status(`${base}/ws`, { Connection: 'Upgrade', Upgrade: 'websocket',
+  'Sec-WebSocket-Version': '13', 'Sec-WebSocket-Key': 'dGhlIHNhbXBsZSBub25jZQ==' }), 403, 'ws without key');
+assert.equal(await status(`${base}/?k=${key}`), 200, 'the page');
+console.log('ok: 403 without the key, the page with it');
+
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+const phones = [];
+async function openPhone(n) {
+  const context = await browser.newContext({ viewport: { width: 390, height: 800 }, hasTouch: true,
+                                             // waitForFunction evaluates strings, which the page's policy forbids
+                                             bypassCSP: true });
+  await context.addInitScript(() => {
+    window.vibrations = 0;
+    navigator.vibrate = () => { window.vibrations++; return true; };
+  });
+  const page = await context.newPage();
+  page.on('pageerror', (e) => { console.error(`phone ${n}: ${e}`); process.exitCode = 1; });
+  await page.goto(`${base}/?k=${key}`);
+  return { n, context, page };
+}
+const button = (phone, name) => phone.page.getByRole('button', { name, exact: true });
+
+try {
+  for (let n = 1; n <= 3; n++) phones.push(await openPhone(n));
+  await button(phones[0], 'Spieler 1').click();
+  await button(phones[1], 'Spieler 2').waitFor();
+  await phones[1].page.waitForFunction(() =>
+    document.querySelector('[data-place="1"]').disabled);
+  await button(phones[1], 'Spieler 2').click();
+  await button(phones[2], 'Spieler 3').click();
+  for (const p of phones) await p.page.waitForFunction((n) =>
+    document.getElementById('who').textContent.startsWith('Spieler ' + n), p.n);
+  console.log('ok: three places taken, a taken place shown taken');
+
+  // A phone that reconnects gets its place back.
+  await phones[1].page.reload();
+  await phones[1].page.waitForFunction(() =>
+    document.getElementById('who').textContent.startsWith('Spieler 2'), null, { timeout: STEP_MS });
+  console.log('ok: a reloaded phone has its place again');
+
+  // A fourth phone is refused and says so.
+  const fourth = await openPhone(4);
+  await fourth.page.getByText('Es spielen schon drei Telefone mit', { exact: false })
+    .waitFor({ timeout: STEP_MS });
+  await fourth.page.screenshot({ path: path.join(work, 'phone4-refused.png') });
+  await fourth.context.close();
+  console.log('ok: a fourth phone refused with a message');
+
+  // ---- the game, played by the phones ----------------------------------------
+  const trace = new Trace(game.trace);
+  let rightCount = 0, escaped = false, handled = new Map(), winners = [];
+  let buzzPending = null;
+  const deadline = Date.now() + 15 * 60000;
+  const pageState = (p) => p.page.evaluate(() => {
+    const vis = (id) => !document.getElementById(id).hidden;
+    return { serial: document.body.dataset.serial || '',
+             buzzer: vis('buzzer'), yesno: vis('yesno'), weiter: vis('weiter'), digits: vis('digits'),
+             line: vis('line'), status: document.getElementById('status').textContent,
+             digitCount: document.getElementById('digits').childElementCount };
+  });
+  for (;;) {
+    if (Date.now() > deadline) throw new Error('the game did not end: ' + trace.describe());
+    if (game.exited()) break;
+    for (const ev of trace.poll()) {
+      if (ev.ev === 'status' && ev.typing) {
+        if (rightCount >= 3 && !escaped) {
+          escaped = true;
+          const win = execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--pid', String(game.pid),
+                                               '--name', 'KORVA LINT']).toString().trim().split('\n')[0];
+          try { execFileSync('xdotool', ['windowfocus', '--sync', win]); } catch (e) { /* no window manager */ }
+          execFileSync('xdotool', ['key', 'Escape']);
+        } else if (!escaped && answers.get(trace.headline) === ev.s) {
+          if (!rightCount) execFileSync('import', ['-window', 'root', path.join(work, 'window.png')]);
+          buzzPending = { phone: phones[rightCount % 3], answer: ev.s };
+        }
+      }
+      if (ev.ev === 'status' && !ev.typing && /^2 Punkte, /.test(ev.s)) {
+        winners.push(ev.s);
+        rightCount++;
+      }
+    }
+    if (buzzPending) {
+      const { phone, answer } = buzzPending;
+      buzzPending = null;
+      // The phone buzzes while this answer is on offer.
+      await phone.page.waitForFunction((a) => document.getElementById('status').textContent === a &&
+        !document.getElementById('buzzer').hidden, answer, { timeout: STEP_MS });
+      await button(phone, 'Buzzer').tap();
+      continue;
+    }
+    const states = await Promise.all(phones.map(pageState));
+    const act = async (i, what) => {
+      const s = states[i];
+      if (handled.get(i) === s.serial) return;
+      handled.set(i, s.serial);
+      await what(phones[i]);
+    };
+    if (states[0].weiter) await act(0, (p) => button(p, 'Weiter').click());
+    else if (states[1].yesno) {
+      const yes = /Wollen Sie das Spiel beenden/.test(trace.headline);
+      await act(1, (p) => button(p, yes ? 'Ja' : 'Nein').click());
+    } else if (states[2].digits && /\(1-3\)/.test(states[2].status))
+      await act(2, (p) => button(p, '3').click());
+    else if (states[1].digits && states[1].digitCount === 5) await act(1, (p) => button(p, '1').click());
+    else {
+      for (let i = 0; i < 3; i++) {
+        // Once at each prompt, while its line is still empty.
+        if (!states[i].line || !/^([1-3]\.|ein\(e\)) _$/.test(states[i].status)) continue;
+        const m = /^([1-3])\. /.exec(states[i].status);
+        const text = m ? NAMES[Number(m[1]) - 1] : 'Bärchen';
+        if (process.env.PHONES_DEBUG) console.log(`phone ${i + 1} types ${text}`, JSON.stringify(states[i]));
+        await act(i, async (p) => {
+          await p.page.getByLabel('Name', { exact: true }).fill(text);
+          await p.page.getByLabel('Name', { exact: true }).press('Enter');
+        });
+      }
+    }
+    await sleep(20);
+  }
+  const code = await game.exitCode;
+  // The code beside the screen is the join address.
+  const read = execFileSync('zbarimg', ['-q', '--raw', path.join(work, 'window.png')]).toString().trim();
+  assert.equal(read, game.address, 'the QR code beside the screen');
+  console.log('ok: the QR code beside the screen reads ' + read);
+  trace.poll();
+  const statuses = trace.events.filter((e) => e.ev === 'status').map((e) => e.s);
+  for (let i = 0; i < 3; i++) {
+    const shown = `${i + 1}. ${NAMES[i]}_`;
+    assert.ok(statuses.includes(shown), `the name as typed on phone ${i + 1}: ${shown}`);
+  }
+  console.log('ok: names typed on the phones arrived with their umlauts and ß');
+  assert.ok(winners.length >= 3, 'three right answers buzzed by phones');
+  console.log('ok: right answers buzzed by the phones: ' + winners.join(' | '));
+  const vib = await Promise.all(phones.map((p) => p.page.evaluate(() => window.vibrations)));
+  assert.ok(vib.every((v) => v >= 1), `every winning phone vibrated: ${vib}`);
+  console.log('ok: the winning buzz vibrates the phone: ' + vib.join(', '));
+  assert.ok(escaped, 'the keyboard ended the game with Escape');
+  assert.equal(code, 0, 'the program ended normally after "Noch ein Spielchen?" was answered no on a phone');
+  console.log('ok: a whole game played by phones, the keyboard only for Escape; exit 0');
+} finally {
+  for (const p of phones) await p.page.screenshot({ path: path.join(work, `phone${p.n}.png`) }).catch(() => {});
+  await browser.close();
+  game.kill();
+}

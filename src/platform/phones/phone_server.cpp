@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -169,6 +170,26 @@ class Server : public PhoneServer {
   void BuzzTaken(int player) override {
     net::post(ioc_, [this, player] { OnBuzzTaken(player); });
   }
+  void SetObserver(Observer* observer) override {
+    net::post(ioc_, [this, observer] { observer_ = observer; });
+  }
+  std::string ClocksJson() override {
+    std::promise<std::string> result;
+    net::post(ioc_, [this, &result] {
+      std::string out = "[";
+      for (auto& p : phones_) {
+        if (!p) continue;
+        if (out.size() > 1) out += ",";
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "{\"place\":%d,\"offset\":%.3f,\"rtt\":%.3f,\"bound\":%.3f,\"samples\":%d}",
+                      p->place, p->clock.Offset(), p->clock.BestRoundTrip(), p->clock.OneWayBound(),
+                      p->clock.Count());
+        out += buf;
+      }
+      result.set_value(out + "]");
+    });
+    return result.get_future().get();
+  }
 
   // Network thread.
   const std::string& Key() const { return key_; }
@@ -222,6 +243,8 @@ class Server : public PhoneServer {
   pc::WaitState state_;
   int last_winner_ = 0;
   BuzzArbiter arbiter_;
+  double first_arrival_ = -1;
+  Observer* observer_ = nullptr;
 };
 
 // ---- HTTP -------------------------------------------------------------------
@@ -552,6 +575,8 @@ void Server::Press(Phone& p, double phone_time) {
   // Before its clock is known, a press counts as made when it arrives.
   double pressed = p.clock.Synced() ? p.clock.ToGame(phone_time) : now;
   if (!arbiter_.Press(p.slot, pressed, now)) return;
+  if (first_arrival_ < 0) first_arrival_ = now;
+  if (observer_) observer_->Pressed(p.place, pressed, now);
   p.pressed_this_offer = true;
   ScheduleRelease();
 }
@@ -561,7 +586,10 @@ void Server::ScheduleRelease() {
   if (due < 0) return;
   double now = NowMs();
   if (now >= due) {
-    if (int player = arbiter_.Release(now)) Queue({pc::DosKey{static_cast<uint8_t>(kPlayerKeys[player]), 0}});
+    if (int player = arbiter_.Release(now)) {
+      Queue({pc::DosKey{static_cast<uint8_t>(kPlayerKeys[player]), 0}});
+      if (observer_) observer_->Released(player, first_arrival_, NowMs());
+    }
     return;
   }
   release_timer_.expires_after(std::chrono::duration_cast<Clock::duration>(
@@ -589,6 +617,7 @@ void Server::OnState(const pc::WaitState& s) {
   if (is_offer && (!was_offer || s.serial != state_.serial)) {
     if (!was_offer) {
       arbiter_.OfferBegan(NowMs());
+      first_arrival_ = -1;
       for (auto& p : phones_)
         if (p) p->pressed_this_offer = false;
     }
@@ -636,6 +665,8 @@ std::unique_ptr<PhoneServer> PhoneServer::Start(const ServerOptions& opts, std::
   if (!s->Open(opts, error)) return nullptr;
   return s;
 }
+
+double ServerNowMs() { return NowMs(); }
 
 std::string NewSessionKey() {
   unsigned char bytes[10];

@@ -40,7 +40,24 @@ class PhoneServer {
   virtual void WaitChanged() = 0;
   // Game thread: the game took player's buzz.
   virtual void BuzzTaken(int player) = 0;
+
+  // For tests and measurements: told on the network thread when a buzz goes
+  // to the game, with the time the first press of the offer arrived and the
+  // time it went (ServerNowMs), and when a press came, with its time on the
+  // game's clock and its arrival.
+  struct Observer {
+    virtual ~Observer() = default;
+    virtual void Released(int player, double first_arrival_ms, double released_ms) = 0;
+    virtual void Pressed(int place, double pressed_ms, double arrived_ms) = 0;
+  };
+  virtual void SetObserver(Observer* observer) = 0;
+  // Each connected phone's clock as measured, one JSON object a phone:
+  // place, offset (phone minus game, ms), rtt (best round trip), bound, samples.
+  virtual std::string ClocksJson() = 0;
 };
+
+// The server's clock: milliseconds since the program started.
+double ServerNowMs();
 
 // A fresh session key: 80 bits from the system's random source, in 16
 // letters and digits. Empty when the random source fails.

@@ -86,6 +86,33 @@ try {
   console.log('ok: a fourth phone refused with a message');
 
   // ---- the game, played by the phones ----------------------------------------
+  // A client that floods the server: not a phone, without hello, sending
+  // what fits and what does not as fast as it can, for the first offers.
+  const flooder = await openPhone(5);
+  const startFlood = () => flooder.page.evaluate((url) => {
+    window.flood = { sent: 0, on: true };
+    const open = () => {
+      const ws = new WebSocket(url);
+      ws.onopen = () => {
+        const burst = () => {
+          if (!window.flood.on || ws.readyState !== 1) return;
+          for (let i = 0; i < 40; i++) {
+            const k = window.flood.sent++ % 400;
+            ws.send(k === 399 ? 'x'.repeat(600) : k % 3 === 0 ? '{"t":"press","c":1}' :
+                    k % 3 === 1 ? '{"t":"take","place":1' : '[]');
+          }
+          setTimeout(burst, 1);
+        };
+        burst();
+      };
+      ws.onclose = () => { if (window.flood.on) setTimeout(open, 5); };
+    };
+    open();
+  }, `ws://127.0.0.1:${port}/ws?k=${key}`);
+  const stopFlood = () => flooder.page.evaluate(() => { window.flood.on = false; return window.flood.sent; });
+  let offers = 0, flooding = false, floodSent = 0;
+  const floodOffers = new Set();
+
   const trace = new Trace(game.trace);
   let rightCount = 0, escaped = false, handled = new Map(), winners = [];
   let buzzPending = null;
@@ -102,6 +129,10 @@ try {
     if (game.exited()) break;
     for (const ev of trace.poll()) {
       if (ev.ev === 'status' && ev.typing) {
+        offers++;
+        if (offers === 1) { await startFlood(); flooding = true; }
+        if (offers === 5) { floodSent = await stopFlood(); flooding = false; }
+        if (flooding) floodOffers.add(offers);
         if (rightCount >= 3 && !escaped) {
           escaped = true;
           const win = execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--pid', String(game.pid),
@@ -157,8 +188,27 @@ try {
     await sleep(20);
   }
   const code = await game.exitCode;
+  // The pace of the offers: an offer nobody buzzed lasts its 50 steps, each a
+  // random pause of 0 to 119 ms, after a 10 ms click for each letter typed.
+  const pace = { flood: [], calm: [] };
+  const typed = trace.events.map((e, i) => [e, i]).filter(([e]) => e.ev === 'status' && e.typing);
+  typed.forEach(([ev, i], k) => {
+    let j = i + 1;
+    while (j < trace.events.length && ['text', 'sound', 'nosound'].includes(trace.events[j].ev)) j++;
+    const after = trace.events[j];
+    if (!after || after.ev !== 'status' || !after.typing) return;  // buzzed or ended by Escape
+    const letters = Math.min(ev.s.length, 50);
+    (floodOffers.has(k + 1) ? pace.flood : pace.calm).push((after.t - ev.t - 10 * letters) / 50);
+  });
+  const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
+  const describe = (xs) => `${mean(xs).toFixed(1)} ms a step over ${xs.length} offers`;
+  console.log(`offer pace while a client floods the server (${floodSent} messages): ${describe(pace.flood)}; ` +
+              `without: ${describe(pace.calm)} (59.5 ms expected)`);
+  assert.ok(pace.flood.length >= 2 && pace.calm.length >= 2, 'offers on both sides');
+  assert.ok(Math.abs(mean(pace.flood) - mean(pace.calm)) < 12, 'the offers keep their pace under the flood');
   // The code beside the screen is the join address.
-  const read = execFileSync('zbarimg', ['-q', '--raw', path.join(work, 'window.png')]).toString().trim();
+  const read = execFileSync('zbarimg', ['-q', '--raw', path.join(work, 'window.png')],
+                           { stdio: ['ignore', 'pipe', 'ignore'] }).toString().trim();
   assert.equal(read, game.address, 'the QR code beside the screen');
   console.log('ok: the QR code beside the screen reads ' + read);
   trace.poll();

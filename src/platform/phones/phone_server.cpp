@@ -89,6 +89,11 @@ std::string_view PathOf(std::string_view target) { return target.substr(0, targe
 
 class Server;
 
+// Messages a phone may still send now, refilled as time goes by.
+struct Bucket {
+  double tokens = kRatePerSecond, time = NowMs();
+};
+
 class Phone : public std::enable_shared_from_this<Phone> {
  public:
   Phone(Server& server, tcp::socket socket)
@@ -105,8 +110,7 @@ class Phone : public std::enable_shared_from_this<Phone> {
   bool pressed_this_offer = false;
   ClockSync clock;
   std::string last_state;
-  double tokens = kRatePerSecond, token_time = NowMs();
-  double last_complaint = -1e12;
+  Bucket bucket;
   double joined_at = NowMs();
 
  private:
@@ -245,6 +249,7 @@ class Server : public PhoneServer {
   BuzzArbiter arbiter_;
   double first_arrival_ = -1;
   Observer* observer_ = nullptr;
+  std::array<double, kPlaces + 1> complaints_{-1e12, -1e12, -1e12, -1e12};
 };
 
 // ---- HTTP -------------------------------------------------------------------
@@ -455,8 +460,10 @@ void Server::NewPhone(tcp::socket socket, http::request<http::string_body> req) 
 
 void Server::Complain(Phone* p, const std::string& what) {
   double now = NowMs();
-  static double last_anon = -1e12;
-  double& last = p ? p->last_complaint : last_anon;
+  // One line a second for each player's phone, and one for all the others
+  // together, however many connections they open.
+  int who_index = p ? p->place : 0;
+  double& last = complaints_[who_index];
   if (now - last < kComplaintGapMs) return;
   last = now;
   std::string who = p && p->place ? "Spieler " + std::to_string(p->place) : "a phone";
@@ -465,10 +472,13 @@ void Server::Complain(Phone* p, const std::string& what) {
 
 void Server::Received(const std::shared_ptr<Phone>& p, std::string_view bytes) {
   double now = NowMs();
-  p->tokens = std::min(kRatePerSecond, p->tokens + (now - p->token_time) * kRatePerSecond / 1000);
-  p->token_time = now;
-  if (p->tokens < 1) return Complain(p.get(), "more than 50 messages a second; dropped");
-  p->tokens -= 1;
+  // Each connection has its own allowance, so that a flood on one keeps no
+  // phone from joining; connections that have not said hello are few.
+  Bucket& b = p->bucket;
+  b.tokens = std::min(kRatePerSecond, b.tokens + (now - b.time) * kRatePerSecond / 1000);
+  b.time = now;
+  if (b.tokens < 1) return Complain(p.get(), "more than 50 messages a second; dropped");
+  b.tokens -= 1;
   Message m;
   std::string why;
   if (!ParseMessage(bytes, &m, &why)) return Complain(p.get(), "message dropped: " + why);

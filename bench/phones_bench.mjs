@@ -5,17 +5,15 @@
 // Usage: node bench/phones_bench.mjs KORVALINT_PHONE_BENCH N
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
-import net from 'node:net';
 import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
+import { freePort, joinAddress } from '../tests/web/phones_common.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { chromium } = createRequire(path.join(here, '../tests/web/package.json'))('playwright-core');
 const [exe, count = '100'] = process.argv.slice(2);
-const port = await new Promise((resolve) => {
-  const s = net.createServer().listen(0, '127.0.0.1', () => { const p = s.address().port; s.close(() => resolve(p)); });
-});
+const port = await freePort();
 const bench = spawn(exe, [count, '--phones-port', String(port)], { stdio: ['ignore', 'pipe', 'pipe'] });
 let questions = 0;
 const lines = [];
@@ -23,16 +21,7 @@ readline.createInterface({ input: bench.stdout }).on('line', (l) => {
   if (/^question /.test(l)) questions++;
   else lines.push(l);
 });
-const address = await new Promise((resolve, reject) => {
-  let err = '';
-  bench.stderr.setEncoding('utf8');
-  bench.stderr.on('data', (d) => {
-    err += d;
-    const m = /^phones: (\S+)$/m.exec(err);
-    if (m) resolve(m[1]);
-  });
-  bench.on('exit', () => reject(new Error(err)));
-});
+const address = await joinAddress(bench);
 const ended = new Promise((resolve) => bench.on('exit', resolve));
 const url = new URL(address);
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });

@@ -30,13 +30,6 @@
 
 namespace {
 
-int UncoveredCells() {
-  int n = 0;
-  for (int c = 0; c < GridColumns; ++c)
-    for (int r = 0; r < GridRows; ++r) n += RevealGrid[c][r] ? 1 : 0;
-  return n;
-}
-
 double NowMsMonotonic() { return static_cast<double>(pc::MonotonicNs()) / 1e6; }
 
 struct Sample {
@@ -73,13 +66,7 @@ void Buzzing() {
   PlayerCount = 1;
   GridColumns = GridRows = 7;
   for (int i = 1; i <= g_buzzes; ++i) {
-    if (i == 1 || UncoveredCount >= GridColumns * GridRows) {
-      LoadPicture("hun."_cp, Centred);
-      CoverAllCells();
-      UncoveredCount = 0;
-    }
-    std::printf("question %d\n", i);
-    std::fflush(stdout);
+    PutBuzzQuestion(i);
     g_watch.cells_before = UncoveredCells();
     g_watch.pressed = 0;
     g_watch.waiting = true;

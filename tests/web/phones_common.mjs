@@ -21,6 +21,24 @@ export function freePort() {
   });
 }
 
+// The address that `child` says on stderr as "phones: ADDRESS"; the rest of
+// its stderr goes on to ours, each line after `prefix`.
+export function joinAddress(child, prefix = '') {
+  let err = '';
+  child.stderr.setEncoding('utf8');
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('no "phones:" line: ' + err)), 60000);
+    child.stderr.on('data', (d) => {
+      err += d;
+      process.stderr.write(d.split('\n').filter((l) => l && !l.startsWith('phones: '))
+        .map((l) => prefix + l + '\n').join(''));
+      const m = /^phones: (\S+)$/m.exec(err);
+      if (m) { clearTimeout(timer); resolve(m[1]); }
+    });
+    child.on('exit', () => reject(new Error('it ended: ' + err)));
+  });
+}
+
 // Starts `exe --phones` with `args`; resolves once it has said its address.
 export async function startGame(exe, work, args, options = {}) {
   fs.mkdirSync(work, { recursive: true });
@@ -37,18 +55,8 @@ export async function startGame(exe, work, args, options = {}) {
     exited = true;
     resolve(code ?? 128 + (signal === 'SIGTERM' ? 15 : 9));
   }));
-  child.stderr.setEncoding('utf8');
-  const address = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('no "phones:" line: ' + stderr)), 60000);
-    child.stderr.on('data', (d) => {
-      stderr += d;
-      process.stderr.write(d.split('\n').filter((l) => l && !l.startsWith('phones: '))
-        .map((l) => '[game] ' + l + '\n').join(''));
-      const m = /^phones: (\S+)$/m.exec(stderr);
-      if (m) { clearTimeout(timer); resolve(m[1]); }
-    });
-    child.on('exit', () => reject(new Error('the game ended: ' + stderr)));
-  });
+  child.stderr.on('data', (d) => { stderr += d; });
+  const address = await joinAddress(child, '[game] ');
   const url = new URL(address);
   return {
     address, port: Number(url.port), key: url.searchParams.get('k'), pid: child.pid, trace,

@@ -17,7 +17,7 @@ import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import readline from 'node:readline';
-import { freePort, sleep } from './phones_common.mjs';
+import { freePort, joinAddress, sleep } from './phones_common.mjs';
 
 const [probeExe, , work] = process.argv.slice(2);
 if (!probeExe || !work) {
@@ -46,16 +46,7 @@ function next(test, what) {
     waiters.push({ test, resolve: (ev) => { clearTimeout(t); resolve(ev); } });
   });
 }
-const address = await new Promise((resolve, reject) => {
-  let err = '';
-  probe.stderr.setEncoding('utf8');
-  probe.stderr.on('data', (d) => {
-    err += d;
-    const m = /^phones: (\S+)$/m.exec(err);
-    if (m) resolve(m[1]);
-  });
-  probe.on('exit', () => reject(new Error('the probe ended: ' + err)));
-});
+const address = await joinAddress(probe, '[probe] ');
 const ready = await next((e) => e.ev === 'ready', 'the probe');
 const url = new URL(address);
 const port = Number(url.port), key = url.searchParams.get('k');

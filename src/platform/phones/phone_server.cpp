@@ -224,6 +224,9 @@ class Server : public PhoneServer {
   void SendState(Phone& p);
   void UpdateArbiter(const Phone& p);
 
+  // Counted down by sessions that the loop still holds when it is destroyed,
+  // so it outlives the loop.
+  int http_sessions_ = 0;
   net::io_context ioc_{1};
   tcp::acceptor acceptor_;
   net::steady_timer release_timer_, tick_timer_;
@@ -235,7 +238,6 @@ class Server : public PhoneServer {
   std::vector<pc::DosKey> keys_;
   std::function<void()> wake_;
 
-  int http_sessions_ = 0;
   std::vector<std::shared_ptr<Phone>> unnamed_;          // connected, no hello yet
   std::array<std::shared_ptr<Phone>, kMaxPhones> phones_;  // by slot
   struct Place {
@@ -303,7 +305,10 @@ void HttpSession::Answer(http::status status, const char* type, std::string body
 // ---- one phone --------------------------------------------------------------
 
 void Phone::Start(http::request<http::string_body> req) {
-  ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+  // A phone that is gone for good (out of the Wi-Fi) is let go after a while;
+  // one that comes back gets its place again.
+  websocket::stream_base::timeout timeouts{std::chrono::seconds(10), std::chrono::seconds(20), true};
+  ws_.set_option(timeouts);
   ws_.read_message_max(kMaxMessageBytes);
   ws_.async_accept(req, [self = shared_from_this()](beast::error_code ec) {
     if (ec) return self->server_.Left(self);
@@ -446,7 +451,9 @@ void Server::Accept() {
 void Server::NewPhone(tcp::socket socket, http::request<http::string_body> req) {
   // Connections that never say who they are do not crowd out the players.
   std::erase_if(unnamed_, [](const std::shared_ptr<Phone>& p) {
-    return !p->Open() && NowMs() - p->joined_at > 10000;
+    if (NowMs() - p->joined_at < 10000) return false;
+    p->Close();
+    return true;
   });
   if (static_cast<int>(unnamed_.size()) >= kMaxUnnamed) {
     Complain(nullptr, "too many connections at once; one refused");

@@ -133,13 +133,14 @@ try {
         if (offers === 1) { await startFlood(); flooding = true; }
         if (offers === 5) { floodSent = await stopFlood(); flooding = false; }
         if (flooding) floodOffers.add(offers);
-        if (rightCount >= 3 && !escaped) {
+        // Enough offers after the flood to compare its pace with.
+        if (rightCount >= 3 && offers >= 9 && !escaped) {
           escaped = true;
           const win = execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--pid', String(game.pid),
                                                '--name', 'KORVA LINT']).toString().trim().split('\n')[0];
           try { execFileSync('xdotool', ['windowfocus', '--sync', win]); } catch (e) { /* no window manager */ }
           execFileSync('xdotool', ['key', 'Escape']);
-        } else if (!escaped && answers.get(trace.headline) === ev.s) {
+        } else if (!escaped && rightCount < 3 && answers.get(trace.headline) === ev.s) {
           if (!rightCount) execFileSync('import', ['-window', 'root', path.join(work, 'window.png')]);
           buzzPending = { phone: phones[rightCount % 3], answer: ev.s };
         }

@@ -3,7 +3,6 @@
 // taken, and a fresh session key for each run.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "platform/phones/phone_server.h"
@@ -31,11 +30,17 @@ TEST(PhoneServerTest, ATakenPortFallsBackToAFreeOneAndSaysWhich) {
                 second->Address().substr(second->Address().find("?k=") + 3));
 }
 
+bool Base32Of80Bits(const std::string& key) {
+  if (key.size() != 16) return false;
+  for (char c : key)
+    if (!((c >= 'a' && c <= 'z') || (c >= '2' && c <= '7'))) return false;
+  return true;
+}
+
 TEST(PhoneServerTest, EachRunHasItsOwnKeyOfEightyBits) {
-  std::regex base32("[a-z2-7]{16}");
   std::string a = phones::NewSessionKey(), b = phones::NewSessionKey();
-  EXPECT_TRUE(std::regex_match(a, base32)) << a;
-  EXPECT_TRUE(std::regex_match(b, base32)) << b;
+  EXPECT_TRUE(Base32Of80Bits(a)) << a;
+  EXPECT_TRUE(Base32Of80Bits(b)) << b;
   EXPECT_NE(a, b);
 }
 

@@ -156,6 +156,7 @@ try {
       // The phone buzzes while this answer is on offer.
       await phone.page.waitForFunction((a) => document.getElementById('status').textContent === a &&
         !document.getElementById('buzzer').hidden, answer, { timeout: STEP_MS });
+      if (!winners.length) await phone.page.screenshot({ path: path.join(work, 'phone-buzzer.png') });
       await button(phone, 'Buzzer').tap();
       continue;
     }
@@ -172,7 +173,12 @@ try {
       await act(1, (p) => button(p, yes ? 'Ja' : 'Nein').click());
     } else if (states[2].digits && /\(1-3\)/.test(states[2].status))
       await act(2, (p) => button(p, '3').click());
-    else if (states[1].digits && states[1].digitCount === 5) await act(1, (p) => button(p, '1').click());
+    else if (states[1].digits && states[1].digitCount === 5) {
+      await act(1, async (p) => {
+        await p.page.screenshot({ path: path.join(work, 'phone-level.png') });
+        await button(p, '1').click();
+      });
+    }
     else {
       for (let i = 0; i < 3; i++) {
         // Once at each prompt, while its line is still empty.

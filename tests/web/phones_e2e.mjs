@@ -35,7 +35,9 @@ const base = `http://127.0.0.1:${port}`;
 
 // ---- nothing without the key -------------------------------------------------
 assert.equal(await status(`${base}/`), 403, 'no key');
-assert.equal(await status(`${base}/?k=${key.slice(0, -1)}x`), 403, 'wrong key');
+const wrong = key.slice(0, -1) + (key.endsWith('a') ? 'b' : 'a');
+assert.equal(await status(`${base}/?k=${wrong}`), 403, 'wrong key');
+assert.equal(await status(`${base}/?k=${key}x`), 403, 'the key and more');
 assert.equal(await status(`${base}/index.html?k=${key}`), 403, 'another file');
 assert.equal(await status(`${base}/ws`, { Connection: 'Upgrade', Upgrade: 'websocket',
   'Sec-WebSocket-Version': '13', 'Sec-WebSocket-Key': 'dGhlIHNhbXBsZSBub25jZQ==' }), 403, 'ws without key');

@@ -29,12 +29,12 @@ const page = await (await browser.newContext({ bypassCSP: true })).newPage();
 await page.goto(`http://127.0.0.1:${url.port}/?k=${url.searchParams.get('k')}`);
 await page.getByRole('button', { name: 'Spieler 1', exact: true }).click();
 for (let i = 1; i <= Number(count); i++) {
-  await page.waitForFunction(() => !document.getElementById('buzzer').hidden, null, { timeout: 120000 });
+  await page.waitForFunction(() => !document.getElementById('buzzer').hidden, null, { timeout: 120000, polling: 20 });
   // Into the offer's pauses: after its five letters, before its 50 steps end.
   await page.waitForTimeout(250 + Math.random() * 500);
   await page.evaluate(() =>
     document.getElementById('buzzer').dispatchEvent(new PointerEvent('pointerdown', { bubbles: true })));
-  await page.waitForFunction(() => document.getElementById('buzzer').hidden, null, { timeout: 120000 });
+  await page.waitForFunction(() => document.getElementById('buzzer').hidden, null, { timeout: 120000, polling: 20 });
 }
 await ended;
 await browser.close();

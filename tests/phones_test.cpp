@@ -28,6 +28,7 @@ TEST(PhoneMessageTest, WellFormedMessages) {
       {R"({"t":"take","place":3})", Kind::Take},
       {R"({"t":"pong","s":12.5,"c":-4})", Kind::Pong},
       {R"({"t":"press","c":1234.25})", Kind::Press},
+      {R"({"t":"press","c":1234.25,"serial":17})", Kind::Press},
       {R"({"t":"key","key":"J"})", Kind::Key},
       {R"({"t":"key","key":"weiter"})", Kind::Key},
       {R"({"t":"line","s":"Müßig"})", Kind::Line},
@@ -54,7 +55,7 @@ TEST(PhoneMessageTest, AnythingElseIsRefusedWithAReason) {
       R"({"t":"hello","id":"012345678901234567890123456789012"})",
       R"({"t":"take","place":0})", R"({"t":"take","place":4})", R"({"t":"take","place":1.5})",
       R"({"t":"take","place":"1"})", R"({"t":"press"})", R"({"t":"press","c":"now"})",
-      R"({"t":"press","c":1e300})", R"({"t":"pong","s":-1,"c":0})", R"({"t":"key","key":"Y"})",
+      R"({"t":"press","c":1e300})", R"({"t":"press","c":1,"serial":-1})", R"({"t":"press","c":1,"serial":2.5})", R"({"t":"pong","s":-1,"c":0})", R"({"t":"key","key":"Y"})",
       R"({"t":"key","key":"\u001b"})", R"({"t":"line","s":"ABCDEFGHIJKLMNOPQRS"})", big.c_str(),
   };
   for (const char* c : cases) {

@@ -10,6 +10,18 @@ import { StringDecoder } from 'node:string_decoder';
 export { rightAnswers } from './catalogue.mjs';
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Presses the buzzer when the system clock reaches `at`, as a finger would.
+export const pressAt = (page, at) => page.evaluate((at) => new Promise((resolve) => {
+  const go = () => {
+    const left = at - Date.now();
+    if (left > 3) return setTimeout(go, left - 3);
+    while (Date.now() < at) { /* the last milliseconds exactly */ }
+    document.getElementById('buzzer').dispatchEvent(new PointerEvent('pointerdown', { bubbles: true }));
+    resolve();
+  };
+  go();
+}), at);
+
 export function freePort() {
   return new Promise((resolve, reject) => {
     const s = net.createServer();

@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import http from 'node:http';
 import path from 'node:path';
-import { rightAnswers, startGame, Trace, sleep } from './phones_common.mjs';
+import { pressAt, rightAnswers, startGame, Trace, sleep } from './phones_common.mjs';
 
 const [exe, contentDir, work] = process.argv.slice(2);
 if (!exe || !contentDir || !work) {
@@ -66,23 +66,23 @@ try {
   await button(phones[0], 'Spieler 1').click();
   await button(phones[1], 'Spieler 2').waitFor();
   await phones[1].page.waitForFunction(() =>
-    document.querySelector('[data-place="1"]').disabled);
+    document.querySelector('[data-place="1"]').disabled, null, { timeout: STEP_MS, polling: 20 });
   await button(phones[1], 'Spieler 2').click();
   await button(phones[2], 'Spieler 3').click();
   for (const p of phones) await p.page.waitForFunction((n) =>
-    document.getElementById('who').textContent.startsWith('Spieler ' + n), p.n);
+    document.getElementById('who').textContent.startsWith('Spieler ' + n), p.n, { timeout: STEP_MS, polling: 20 });
   console.log('ok: three places taken, a taken place shown taken');
 
   // A phone that reconnects gets its place back.
   await phones[1].page.reload();
   await phones[1].page.waitForFunction(() =>
-    document.getElementById('who').textContent.startsWith('Spieler 2'), null, { timeout: STEP_MS });
+    document.getElementById('who').textContent.startsWith('Spieler 2'), null, { timeout: STEP_MS, polling: 20 });
   console.log('ok: a reloaded phone has its place again');
 
   // A fourth phone is refused and says so.
   const fourth = await openPhone(4);
   await fourth.page.getByText('Es spielen schon drei Telefone mit', { exact: false })
-    .waitFor({ timeout: STEP_MS });
+    .waitFor({ timeout: STEP_MS, polling: 20 });
   await fourth.page.screenshot({ path: path.join(work, 'phone4-refused.png') });
   await fourth.context.close();
   console.log('ok: a fourth phone refused with a message');
@@ -118,6 +118,7 @@ try {
   const trace = new Trace(game.trace);
   let rightCount = 0, escaped = false, handled = new Map(), winners = [];
   let buzzPending = null;
+  const expectedWinners = [];
   const deadline = Date.now() + 15 * 60000;
   const pageState = (p) => p.page.evaluate(() => {
     const vis = (id) => !document.getElementById(id).hidden;
@@ -155,11 +156,16 @@ try {
     if (buzzPending) {
       const { phone, answer } = buzzPending;
       buzzPending = null;
-      // The phone buzzes while this answer is on offer.
-      await phone.page.waitForFunction((a) => document.getElementById('status').textContent === a &&
-        !document.getElementById('buzzer').hidden, answer, { timeout: STEP_MS });
+      // The phone buzzes while this answer is on offer, and the next phone 20 ms
+      // after it, as players race: the first must score.
+      const rival = phones[(phones.indexOf(phone) + 1) % 3];
+      for (const p of [phone, rival])
+        await p.page.waitForFunction((a) => document.getElementById('status').textContent === a &&
+          !document.getElementById('buzzer').hidden, answer, { timeout: STEP_MS, polling: 20 });
       if (!winners.length) await phone.page.screenshot({ path: path.join(work, 'phone-buzzer.png') });
-      await button(phone, 'Buzzer').tap();
+      const at = Date.now() + 60;
+      await Promise.all([pressAt(phone.page, at), pressAt(rival.page, at + 20)]);
+      expectedWinners.push(NAMES[phone.n - 1].replace(/[a-z]/g, (c) => c.toUpperCase()));
       continue;
     }
     const states = await Promise.all(phones.map(pageState));
@@ -228,10 +234,14 @@ try {
   }
   console.log('ok: names typed on the phones arrived with their umlauts and ß');
   assert.ok(winners.length >= 3, 'three right answers buzzed by phones');
+  // The game's upper case changes a to z only.
+  assert.deepEqual(winners, expectedWinners.map((n) => `2 Punkte, ${n}!`),
+                   'of two presses 20 ms apart, the first scored');
   console.log('ok: right answers buzzed by the phones: ' + winners.join(' | '));
   const vib = await Promise.all(phones.map((p) => p.page.evaluate(() => window.vibrations)));
-  assert.ok(vib.every((v) => v >= 1), `every winning phone vibrated: ${vib}`);
-  console.log('ok: the winning buzz vibrates the phone: ' + vib.join(', '));
+  // Each phone won once and lost a race once.
+  assert.deepEqual(vib, [1, 1, 1], 'the winning buzz vibrates its phone, a losing one does not');
+  console.log('ok: the winning buzz vibrates the phone, the losing one not: ' + vib.join(', '));
   assert.ok(escaped, 'the keyboard ended the game with Escape');
   assert.equal(code, 0, 'the program ended normally after "Noch ein Spielchen?" was answered no on a phone');
   console.log('ok: a whole game played by phones, the keyboard only for Escape; exit 0');

@@ -17,7 +17,7 @@ import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import readline from 'node:readline';
-import { freePort, joinAddress, sleep } from './phones_common.mjs';
+import { freePort, joinAddress, pressAt, sleep } from './phones_common.mjs';
 
 const [probeExe, , work] = process.argv.slice(2);
 if (!probeExe || !work) {
@@ -76,20 +76,9 @@ async function phone(place, base) {
   await page.goto(base);
   await page.getByRole('button', { name: `Spieler ${place}`, exact: true }).click();
   await page.waitForFunction((p) => document.getElementById('who').textContent.startsWith('Spieler ' + p),
-                             place, { timeout: STEP_MS });
+                             place, { timeout: STEP_MS, polling: 20 });
   return page;
 }
-// Presses the buzzer when the system clock reaches `at`, as a finger would.
-const pressAt = (page, at) => page.evaluate((at) => new Promise((resolve) => {
-  const go = () => {
-    const left = at - Date.now();
-    if (left > 3) return setTimeout(go, left - 3);
-    while (Date.now() < at) { /* the last milliseconds exactly */ }
-    document.getElementById('buzzer').dispatchEvent(new PointerEvent('pointerdown', { bubbles: true }));
-    resolve(performance.now());
-  };
-  go();
-}), at);
 
 async function handshake(pages) {
   // Ten pings 25 ms apart, each a round trip of up to 2 x DELAY_MS.
@@ -108,9 +97,19 @@ async function race(pages, first) {
   const n = offerNo;
   probe.stdin.write('offer\n');
   await next((e) => e.ev === 'offer' && e.n === n, 'offer ' + n);
-  await Promise.all(pages.map((p) => p.waitForFunction((n) =>
-    document.getElementById('status').textContent === 'Angebot ' + n &&
-    !document.getElementById('buzzer').hidden, n, { timeout: STEP_MS })));
+  try {
+    await Promise.all(pages.map((p) => p.waitForFunction((n) =>
+      document.getElementById('status').textContent === 'Angebot ' + n &&
+      !document.getElementById('buzzer').hidden, n, { timeout: STEP_MS, polling: 20 })));
+  } catch (e) {
+    for (const p of pages)
+      console.error('offer ' + n + ', a phone shows: ' + await p.evaluate(() => JSON.stringify({
+        who: document.getElementById('who').textContent, status: document.getElementById('status').textContent,
+        buzzer: !document.getElementById('buzzer').hidden, note: document.getElementById('note').textContent,
+        serial: document.body.dataset.serial })));
+    console.error('the probe said last: ' + JSON.stringify(events.slice(-4)));
+    throw e;
+  }
   const at = Date.now() + 80;
   const second = 1 - first;
   await Promise.all([pressAt(pages[first], at), pressAt(pages[second], at + LEAD_MS)]);
@@ -150,7 +149,7 @@ try {
   await slow.evaluate((id) => localStorage.setItem('korvalint-phone', id), id);
   await slow.reload();
   await slow.waitForFunction(() => document.getElementById('who').textContent.startsWith('Spieler 1'),
-                             null, { timeout: STEP_MS });
+                             null, { timeout: STEP_MS, polling: 20 });
   const clocksFast = await handshake([slow, fast]);
   for (const c of clocksFast)
     console.log(`clock of phone ${c.place} (direct): rtt ${fmt(c.rtt)} ms, offset error ${c.error.toFixed(2)} ms`);

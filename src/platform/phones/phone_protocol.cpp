@@ -83,6 +83,12 @@ bool ParseMessage(std::string_view bytes, Message* out, std::string* why) {
   } else if (type == "press") {
     m.kind = Kind::Press;
     if (!Number(j, "c", -kMaxClock, kMaxClock, &m.c)) return Fail(why, "press: c is the press time");
+    if (j.contains("serial")) {
+      double serial = 0;
+      if (!Number(j, "serial", 0, 4294967295.0, &serial) || serial != std::floor(serial))
+        return Fail(why, "press: serial is the number of a state");
+      m.serial = static_cast<int64_t>(serial);
+    }
   } else if (type == "key") {
     m.kind = Kind::Key;
     auto k = j.find("key");

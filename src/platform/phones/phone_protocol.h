@@ -26,7 +26,7 @@ enum class Kind : uint8_t {
   Hello,  // id: the phone's own token, kept in its storage, so that it gets its place back
   Take,   // place 1..3
   Pong,   // answer to the game's ping: s (the game's time echoed), c (the phone's time)
-  Press,  // the buzzer, pressed at the phone's time c
+  Press,  // the buzzer, pressed at the phone's time c for the offer of state `serial`
   Key,    // a button at a wait: key is 'J', 'N', '1'..'5' or kWeiter
   Line,   // text typed for a name or a guess, UTF-8
 };
@@ -37,6 +37,7 @@ struct Message {
   std::string id;    // Hello: 1..32 of [A-Za-z0-9_-]
   int place = 0;     // Take
   double s = 0, c = 0;  // Pong, Press: milliseconds
+  int64_t serial = -1;  // Press: the state the phone showed, -1 when it did not say
   char key = 0;      // Key
   std::string text;  // Line, UTF-8, at most kMaxLineChars characters
 };

@@ -206,14 +206,14 @@ class Server : public PhoneServer {
   void NewPhone(tcp::socket socket, http::request<http::string_body> req);
   void Received(const std::shared_ptr<Phone>& p, std::string_view bytes);
   void Pong(Phone& p, double sent, double phone_time);
-  void Left(const std::shared_ptr<Phone>& p);
+  void Left(const std::shared_ptr<Phone>& p, const std::string& why = "");
   void Complain(Phone* p, const std::string& what);
 
  private:
   void Accept();
   void Hello(const std::shared_ptr<Phone>& p, const std::string& id);
   void Take(Phone& p, int place);
-  void Press(Phone& p, double phone_time);
+  void Press(Phone& p, double phone_time, int64_t serial);
   void Queue(const std::vector<pc::DosKey>& keys);
   void OnState(const pc::WaitState& s);
   void OnBuzzTaken(int player);
@@ -250,6 +250,7 @@ class Server : public PhoneServer {
   int last_winner_ = 0;
   BuzzArbiter arbiter_;
   double first_arrival_ = -1;
+  int64_t offer_serial_ = -1;
   Observer* observer_ = nullptr;
   std::array<double, kPlaces + 1> complaints_{-1e12, -1e12, -1e12, -1e12};
 };
@@ -305,10 +306,7 @@ void HttpSession::Answer(http::status status, const char* type, std::string body
 // ---- one phone --------------------------------------------------------------
 
 void Phone::Start(http::request<http::string_body> req) {
-  // A phone that is gone for good (out of the Wi-Fi) is let go after a while;
-  // one that comes back gets its place again.
-  websocket::stream_base::timeout timeouts{std::chrono::seconds(10), std::chrono::seconds(20), true};
-  ws_.set_option(timeouts);
+  ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
   ws_.read_message_max(kMaxMessageBytes);
   ws_.async_accept(req, [self = shared_from_this()](beast::error_code ec) {
     if (ec) return self->server_.Left(self);
@@ -324,7 +322,7 @@ void Phone::Read() {
       if (ec == websocket::error::message_too_big)
         self->server_.Complain(self.get(), "message over 512 bytes; connection closed");
       self->open_ = false;
-      return self->server_.Left(self);
+      return self->server_.Left(self, ec.message());
     }
     std::string text = beast::buffers_to_string(self->buffer_.data());
     self->buffer_.consume(self->buffer_.size());
@@ -494,7 +492,7 @@ void Server::Received(const std::shared_ptr<Phone>& p, std::string_view bytes) {
     case Kind::Hello: return Hello(p, m.id);
     case Kind::Take: return Take(*p, m.place);
     case Kind::Pong: return Pong(*p, m.s, m.c);
-    case Kind::Press: return Press(*p, m.c);
+    case Kind::Press: return Press(*p, m.c, m.serial);
     case Kind::Key:
     case Kind::Line:
       if (p->place) Queue(KeysFor(m, ControlsFor(state_, p->place, last_winner_)));
@@ -586,8 +584,11 @@ void Server::Pong(Phone& p, double sent, double phone_time) {
   UpdateArbiter(p);
 }
 
-void Server::Press(Phone& p, double phone_time) {
+void Server::Press(Phone& p, double phone_time, int64_t serial) {
   if (!p.place) return;
+  // A press for an offer that has ended (the next may have begun while it
+  // was on its way) is too late for it, and is not one for the next.
+  if (serial >= 0 && serial < offer_serial_) return;
   double now = NowMs();
   // Before its clock is known, a press counts as made when it arrives.
   double pressed = p.clock.Synced() ? p.clock.ToGame(phone_time) : now;
@@ -635,6 +636,7 @@ void Server::OnState(const pc::WaitState& s) {
     if (!was_offer) {
       arbiter_.OfferBegan(NowMs());
       first_arrival_ = -1;
+      offer_serial_ = s.serial;
       for (auto& p : phones_)
         if (p) p->pressed_this_offer = false;
     }
@@ -655,9 +657,12 @@ void Server::OnBuzzTaken(int player) {
     if (p) SendState(*p);
 }
 
-void Server::Left(const std::shared_ptr<Phone>& p) {
+void Server::Left(const std::shared_ptr<Phone>& p, const std::string& why) {
   std::erase(unnamed_, p);
   if (p->slot >= 0 && phones_[p->slot] == p) {
+    if (p->place)
+      std::fprintf(stderr, "korvalint: phones: Spieler %d has gone (%s); the place is kept a minute\n",
+                   p->place, why.c_str());
     arbiter_.SetPhone(p->slot, false, 0, 0);
     phones_[p->slot].reset();
     if (p->place) places_[p->place].left_at = NowMs();

@@ -8,7 +8,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   BUILD="$ROOT/build-asan"
   build_game -DKORVALINT_WERROR=ON -DKORVALINT_SANITIZE=ON -DKORVALINT_BENCH=OFF
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp"
+  export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp"
 else
   build_game -DKORVALINT_WERROR=ON
   # The content tools first, so that the C++ suite's summary closes the run.

@@ -17,7 +17,7 @@ trap 'rm -rf "$TMP"' EXIT
 
 play() {  # level seed -> trace in $TMP/trace-LEVEL.jsonl, keys in $TMP/keys-LEVEL
   rm -rf "$TMP/c" && cp -r "$ROOT/content/general" "$TMP/c"
-  /usr/bin/python3 "$ROOT/tests/e2e/robot.py" --exe "$EXE" --data "$TMP/c" --players 3 \
+  /usr/bin/python3 "$ROOT/tests/python/robot.py" --exe "$EXE" --data "$TMP/c" --players 3 \
     --level "$1" --seed "$2" --accuracy 1 --trace "$TMP/trace-$1.jsonl" --record "$TMP/keys-$1"
 }
 

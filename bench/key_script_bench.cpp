@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/keyscript.h"
+#include "platform/headless/keyscript.h"
 #include "launcher/test_machine.h"
 #include "platform/pc/pc.h"
 
@@ -17,7 +17,7 @@ void TypeScript(benchmark::State& state, const std::string& line_end) {
   std::string script;
   for (int i = 0; i < n; ++i) script += static_cast<char>('a' + i % 26) + line_end;
   script += "\n";
-  pc::TestMachine machine;
+  launcher::TestMachine machine;
   for (auto _ : state) {
     std::vector<pc::ScriptItem> items;
     std::string error;

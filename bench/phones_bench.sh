@@ -3,7 +3,7 @@
 # A buzz from a phone (headless Chromium, loopback) to the frame in the real
 # window that shows its reveal, under Xvfb; BUZZES of them (default 100, about
 # 5 s each). The clocks' offset error after the handshake is measured by the
-# fairness test (tests/phones_e2e.sh BUILD fair).
+# fairness test (tests/shell/phones_e2e.sh BUILD fair).
 # Usage: bench/phones_bench.sh BUILD_DIR [BUZZES]
 set -eu
 if [ -z "${KORVALINT_IN_XVFB:-}" ]; then

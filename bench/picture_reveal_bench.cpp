@@ -13,7 +13,7 @@
 namespace {
 
 void RevealWholePicture(benchmark::State& state, pc::Adapter adapter, int16_t driver, int16_t mode) {
-  pc::TestMachine machine(adapter);
+  launcher::TestMachine machine(adapter);
   InitGraph(driver, mode, Str());
   ScreenMetrics.driver = driver;
   ScreenMetrics.maxY = GetMaxY();

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/pc/machine.h"
+#include "platform/view/placement.h"
 #include "platform/pc/render.h"
 #include "launcher/runner.h"
 #include "platform/sdl/sdl_backend.h"
@@ -66,6 +67,36 @@ void BM_EgaFrameToWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_EgaFrameToWindow)->Unit(benchmark::kMicrosecond);
 
+// The same through sharp scaling, as the window draws it: the whole-number
+// enlargement with nearest sampling into a texture, smoothed into the window.
+void BM_EgaFrameToWindowSharp(benchmark::State& state) {
+  BenchWindow bw;
+  if (!bw.texture) return state.SkipWithError(SDL_GetError());
+  pc::Image image;
+  pc::Placement p = pc::PlaceScreen(640, 350, 1280, 960, pc::ScaleMode::Sharp);
+  pc::Size pre = pc::SharpPrescale(640, 350, p);
+  SDL_Texture* sharp = SDL_CreateTexture(bw.renderer, SDL_PIXELFORMAT_RGB888,
+                                         SDL_TEXTUREACCESS_TARGET, pre.w, pre.h);
+  if (!sharp) return state.SkipWithError(SDL_GetError());
+  SDL_SetTextureScaleMode(bw.texture, SDL_ScaleModeNearest);
+  SDL_SetTextureScaleMode(sharp, SDL_ScaleModeLinear);
+  SDL_Rect dst{p.x, p.y, p.w, p.h};
+  for (auto _ : state) {
+    pc::RenderScreen(image);
+    SDL_UpdateTexture(bw.texture, nullptr, image.pixels.data(), 640 * 4);
+    SDL_SetRenderTarget(bw.renderer, sharp);
+    SDL_RenderCopy(bw.renderer, bw.texture, nullptr, nullptr);
+    SDL_SetRenderTarget(bw.renderer, nullptr);
+    SDL_RenderClear(bw.renderer);
+    SDL_RenderCopy(bw.renderer, sharp, nullptr, &dst);
+    SDL_RenderPresent(bw.renderer);
+  }
+  state.counters["prescaled_w"] = pre.w;
+  state.counters["prescaled_h"] = pre.h;
+  SDL_DestroyTexture(sharp);
+}
+BENCHMARK(BM_EgaFrameToWindowSharp)->Unit(benchmark::kMicrosecond);
+
 // The program's own share of a frame: pixels made and handed to the renderer,
 // without what the display system spends on scaling and showing them.
 void BM_EgaFrameToTexture(benchmark::State& state) {
@@ -91,7 +122,7 @@ void BM_EgaRenderOnly(benchmark::State& state) {
 BENCHMARK(BM_EgaRenderOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_Delay10(benchmark::State& state) {
-  pc::Options opts;
+  launcher::Options opts;
   opts.mute = true;
   std::string error;
   std::unique_ptr<pc::Backend> b = pc::MakeSdlBackend(opts, &error);

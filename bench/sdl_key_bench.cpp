@@ -9,8 +9,11 @@
 //   right answer, so every buzz scores) to the presented frame that shows the
 //   cell it uncovers. Prints "question I" as each question is put, for the
 //   key to come once its answer is typed out; then the figures.
+// early N: the same with a long answer, the key coming while it is typed out:
+//   the rest of the answer is drawn after the buzz. Also prints the time from
+//   the game reading the key to the end of its offer.
 //
-// Usage: korvalint_key_bench type|buzz N [korvalint options, e.g. --scale nearest]
+// Usage: korvalint_key_bench type|buzz|early N [korvalint options, e.g. --scale nearest]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,7 @@
 #include "picture/cell_reveal.h"
 #include "picture/picture_loader.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/trace.h"
 #include "launcher/runner.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_backend.h"
@@ -39,14 +43,16 @@ struct KeyToFrame : pc::SdlObserver {
   bool buzzing = false;  // what a frame must show: a letter drawn, or a cell
   bool key_waiting = false, drawn = false;
   int cells_before = 0;
-  uint64_t key_ns = 0, offer_end_ns = 0;
-  std::vector<double> ms, offer_ms;  // offer_ms: from each buzz to the end of its offer
+  uint64_t key_ns = 0, offer_end_ns = 0, read_ns = 0;
+  // offer_ms: from each buzz to the end of its offer; read_ms: from the game
+  // reading it to the end of its offer.
+  std::vector<double> ms, offer_ms, read_ms;
   void KeyEvent(uint64_t ns) override {
     if (key_waiting) return;  // the frame for the one before is still due
     key_waiting = true;
     drawn = false;
     key_ns = ns;
-    offer_end_ns = 0;
+    offer_end_ns = read_ns = 0;
     if (buzzing) cells_before = UncoveredCells();
   }
   void Presented(uint64_t ns) override {
@@ -61,8 +67,14 @@ struct KeyToFrame : pc::SdlObserver {
 };
 
 int g_keys = 100;
-bool g_buzz = false;
+bool g_buzz = false, g_early = false;
 KeyToFrame g_observer;
+
+// The moment the game reads the buzz, from its own trace event.
+void NoteKeyRead(const char* ev, std::initializer_list<TraceField>) {
+  if (g_observer.key_waiting && !g_observer.read_ns && std::strcmp(ev, "key") == 0)
+    g_observer.read_ns = pc::MonotonicNs();
+}
 
 void Typing() {
   RegisterGraphicsDrivers();
@@ -91,11 +103,17 @@ void Typing() {
 // the offer looks at the keyboard once per letter, after its click and pause.
 void Buzzing() {
   StartOneQuestionGame();
+  if (g_early) QuestionTable[1] = "ALL Wer schrieb die Zauberfloete? Wolfgang Amadeus Mozart aus Salzburg"_cp;
+  pc::SetTraceSink(NoteKeyRead);
   GridColumns = GridRows = 7;
   for (int i = 1; i <= g_keys; ++i) {
     PutBuzzQuestion(i);
     bool right = AskQuestion();
-    if (g_observer.key_waiting) g_observer.offer_end_ns = pc::MonotonicNs();
+    if (g_observer.key_waiting) {
+      g_observer.offer_end_ns = pc::MonotonicNs();
+      if (g_observer.read_ns)
+        g_observer.read_ms.push_back(static_cast<double>(g_observer.offer_end_ns - g_observer.read_ns) / 1e6);
+    }
     if (LastKey == kEscape) return;
     if (right && BuzzingPlayer > 0) ScoreRightAnswer();
   }
@@ -109,21 +127,24 @@ void Report(const char* what, std::vector<double> ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || (std::strcmp(argv[1], "type") != 0 && std::strcmp(argv[1], "buzz") != 0)) {
-    std::fprintf(stderr, "usage: korvalint_key_bench type|buzz N [options]\n");
+  if (argc < 3 || (std::strcmp(argv[1], "type") != 0 && std::strcmp(argv[1], "buzz") != 0 &&
+                    std::strcmp(argv[1], "early") != 0)) {
+    std::fprintf(stderr, "usage: korvalint_key_bench type|buzz|early N [options]\n");
     return 64;
   }
-  g_buzz = std::strcmp(argv[1], "buzz") == 0;
+  g_early = std::strcmp(argv[1], "early") == 0;
+  g_buzz = g_early || std::strcmp(argv[1], "buzz") == 0;
   g_keys = std::max(1, std::atoi(argv[2]));
-  pc::Options opts;
+  launcher::Options opts;
   argv[2] = argv[0];
-  int code = pc::ParseOptions(argc - 2, argv + 2, &opts);
+  int code = launcher::ParseOptions(argc - 2, argv + 2, &opts);
   if (code >= 0) return code;
   opts.mute = true;
   g_observer.buzzing = g_buzz;
   pc::SetSdlObserver(&g_observer);
-  code = pc::RunProgram(opts, g_buzz ? Buzzing : Typing, pc::MakeSdlBackend);
+  code = launcher::RunProgram(opts, g_buzz ? Buzzing : Typing, pc::MakeSdlBackend);
   pc::SetSdlObserver(nullptr);
+  pc::SetTraceSink(nullptr);
   std::vector<double> ms = g_observer.ms;
   if (code != 0 || ms.size() < 2) {
     std::fprintf(stderr, "korvalint_key_bench: ended with %d after %zu keys\n", code, ms.size());
@@ -140,5 +161,6 @@ int main(int argc, char** argv) {
   std::vector<double> rest;
   for (size_t i = 0; i < ms.size(); ++i) rest.push_back(ms[i] - g_observer.offer_ms[i]);
   Report("the end of the offer to the frame with the reveal", rest);
+  if (!g_observer.read_ms.empty()) Report("the game reading the buzz to the end of its offer", g_observer.read_ms);
   return 0;
 }

@@ -95,15 +95,15 @@ int main(int argc, char** argv) {
     return 64;
   }
   g_buzzes = std::max(1, std::atoi(argv[1]));
-  pc::Options opts;
+  launcher::Options opts;
   argv[1] = argv[0];
-  int code = pc::ParseOptions(argc - 1, argv + 1, &opts);
+  int code = launcher::ParseOptions(argc - 1, argv + 1, &opts);
   if (code >= 0) return code;
   opts.mute = true;
   g_watch.server_to_monotonic = NowMsMonotonic() - phones::ServerNowMs();
   pc::SetSdlObserver(&g_watch);
   uint16_t port = opts.phones_port;
-  code = pc::RunProgram(opts, Buzzing, [port](const pc::ViewOptions& view, std::string* error) {
+  code = launcher::RunProgram(opts, Buzzing, [port](const pc::ViewOptions& view, std::string* error) {
     return pc::MakeWindowWithPhones(view, port, error, &g_watch);
   });
   pc::SetSdlObserver(nullptr);

@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: MIT
 # Figures of the browser edition: the time of a clean build, the size of what
 # a browser downloads (as served and gzipped), and the time from opening the
-# page to its first frame in headless Chromium (fresh profile each load).
+# page to its first frame in headless Chromium (fresh profile each load), and
+# the CPU its renderer takes while answers are typed out at a question.
 # Usage: bench/web_bench.sh [LOADS]
 set -euo pipefail
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/../scripts/setup.sh"
 LOADS=${1:-10}
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
@@ -17,15 +18,16 @@ echo "clean build on $(nproc) cores: $(( (T1 - T0) / 1000000 )) ms"
 
 TOTAL=0
 GZ_TOTAL=0
-for f in index.html index.js index.wasm index.data page.js page.css sw.js; do
+for f in index.html index.js index.wasm index.data page.js page.css sw.js check.html check.js \
+         audio-worklet.js manifest.webmanifest icon-192.png icon-512.png; do
   SIZE=$(stat -c %s "$OUT/$f")
   GZ=$(gzip -9c "$OUT/$f" | wc -c)
   TOTAL=$((TOTAL + SIZE))
   GZ_TOTAL=$((GZ_TOTAL + GZ))
-  printf '%-11s %8d bytes, %8d gzipped\n' "$f" "$SIZE" "$GZ"
+  printf '%-20s %8d bytes, %8d gzipped\n' "$f" "$SIZE" "$GZ"
 done
-printf '%-11s %8d bytes, %8d gzipped\n' total "$TOTAL" "$GZ_TOTAL"
+printf '%-20s %8d bytes, %8d gzipped\n' total "$TOTAL" "$GZ_TOTAL"
 
-[ -d "$ROOT/tests/web/node_modules/playwright-core" ] ||
-  (cd "$ROOT/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
+web_node_modules
 node "$ROOT/bench/web_first_frame.mjs" "$OUT" "$LOADS"
+node "$ROOT/bench/web_question_cpu.mjs" "$OUT" 15

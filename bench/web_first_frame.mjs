@@ -1,26 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Opens the built page again and again in headless Chromium, each time with a
 // fresh profile, and reports the time from navigation to the first frame.
-// Usage: node web_first_frame.mjs BUILD_WEB_DIR LOADS
-import fs from 'node:fs';
-import http from 'node:http';
+// Usage: KORVALINT_NODE_MODULES=DIR node web_first_frame.mjs BUILD_WEB_DIR LOADS
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { serve } from './web_serve.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const { chromium } = await import(path.join(here, '../tests/web/node_modules/playwright-core/index.mjs'));
+// Installed into the build directory by bench/web_bench.sh.
+const { chromium } = await import(path.join(process.env.KORVALINT_NODE_MODULES, 'playwright-core/index.mjs'));
 const [dir, loadsArg = '10'] = process.argv.slice(2);
 const loads = Number(loadsArg);
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const server = http.createServer((req, res) => {
-  const name = new URL(req.url, 'http://x').pathname;
-  const file = path.join(path.resolve(dir), name === '/' ? 'index.html' : path.basename(name));
-  if (!fs.existsSync(file)) { res.writeHead(404); return res.end(); }
-  res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-  fs.createReadStream(file).pipe(res);
-});
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const server = await serve(dir);
 const url = `http://127.0.0.1:${server.address().port}/?nosw`;
 
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });

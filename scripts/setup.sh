@@ -13,9 +13,13 @@ TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick sox python3-pil libtiff-
   libclang-rt-14-dev zbar-tools"
 # The browser edition (./web.sh) and its test in headless Chromium. A node
 # that brings its own npm needs no Debian npm.
-WEB_PACKAGES="cmake ninja-build emscripten hershey-fonts-data console-setup-linux nlohmann-json3-dev"
+WEB_PACKAGES="cmake ninja-build emscripten hershey-fonts-data console-setup-linux nlohmann-json3-dev
+  python3-pil"
 WEB_TEST_PACKAGES="chromium $(command -v npm >/dev/null || echo npm)"
-WEB_BUILD="${KORVALINT_WEB_BUILD_DIR:-$ROOT/build-web}"
+# Both inside the build directory: the browser edition, and the node modules
+# of its test (never in the source tree).
+WEB_BUILD="${KORVALINT_WEB_BUILD_DIR:-$BUILD/web}"
+WEB_NODE="${KORVALINT_WEB_NODE_DIR:-$BUILD/web-node}"
 # scripts/make-deb.sh: dpkg-shlibdeps and the build flags, `file` for CPack, Pillow for the icon.
 PACKAGE_PACKAGES="dpkg-dev file python3-pil"
 
@@ -35,6 +39,18 @@ install_packages() {
     echo "Install them with:  sudo apt-get install ${missing[*]}"
     exit 1
   fi
+}
+
+# The browser test's node modules, pinned in tests/web/package-lock.json,
+# installed into $WEB_NODE/node_modules (the scripts import them from there).
+web_node_modules() {
+  mkdir -p "$WEB_NODE"
+  if ! cmp -s "$ROOT/tests/web/package-lock.json" "$WEB_NODE/package-lock.json" ||
+     [ ! -d "$WEB_NODE/node_modules/playwright-core" ]; then
+    cp "$ROOT/tests/web/package.json" "$ROOT/tests/web/package-lock.json" "$WEB_NODE/"
+    (cd "$WEB_NODE" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+  export KORVALINT_NODE_MODULES="$WEB_NODE/node_modules"
 }
 
 build_game() {

@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the browser edition and plays it end to end in headless Chromium.
-# Screenshots go to the folder given (default: build-web/e2e-shots).
+# Screenshots go to the folder given (default: build/web/e2e-shots). The page
+# is built into build/web/ and the test's node modules go into build/web-node/
+# (KORVALINT_WEB_BUILD_DIR and KORVALINT_WEB_NODE_DIR choose others).
 source "$(dirname "$0")/setup.sh"
 install_packages $WEB_PACKAGES $WEB_TEST_PACKAGES
 "$ROOT/web.sh" >/dev/null
-cd "$ROOT/tests/web"
-if [ ! -d node_modules/playwright-core ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
-  npm ci --no-audit --no-fund --loglevel=error
-fi
-node e2e.mjs "$WEB_BUILD" "$ROOT/content" "${1:-$WEB_BUILD/e2e-shots}"
+web_node_modules
+node "$ROOT/tests/web/e2e.mjs" "$WEB_BUILD" "$ROOT/content" "${1:-$WEB_BUILD/e2e-shots}"

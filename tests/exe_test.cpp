@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The real executable: start-up failures, exit codes, reproducible runs, screenshots.
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "support.h"
 
@@ -256,6 +260,80 @@ TEST(ExeTest, AScriptWaitingAtAnOfferStopsAtTheTimeLimit) {
   auto last = nlohmann::json::parse(t.substr(t.rfind('\n', t.size() - 2) + 1));
   EXPECT_EQ(last["ev"], "exit");
   EXPECT_EQ(last["t"], 600000);
+}
+
+// Runs that cannot do what was asked of them say why, in one line on stderr,
+// and end as they would have: a headless run without keys, a script whose
+// next key comes after the time limit, a trace or a screenshot the disk takes
+// none of, a data directory that cannot hold the player's table, a window
+// without a display.
+TEST(ExeTest, OddEnvironmentsSayWhyInOneLine) {
+  TempDir dir;
+  std::string content = MinimalContent(dir);
+  const std::string data = "--data " + Quote(dir.path());
+  dir.Write("far-keys", "@1000000 x\n@2000000 x\n@3000000 x\n");
+  dir.Write("a-file", "");
+  std::filesystem::create_directory(dir.path() + "/unwritable");
+  ::chmod(dir.path().c_str(), 0755);
+  ::chmod((dir.path() + "/unwritable").c_str(), 0555);
+  std::filesystem::create_directory(dir.path() + "/config");
+  const std::string remembered = "# as it was left\nx=10\ny=20\nwidth=800\nheight=600\nfullscreen=0\n";
+  std::filesystem::create_directories(dir.path() + "/config/korvalint");
+  dir.Write("config/korvalint/window", remembered);
+  // Root writes anywhere: the unwritable directory is tried as nobody.
+  const std::string as_nobody =
+      ::geteuid() == 0 ? " setpriv --reuid=65534 --regid=65534 --clear-groups --" : "";
+  const std::string intro = " --keys " + Quote(dir.path() + "/keys");
+  const std::string no_display = "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_CONFIG_HOME=" +
+                                 Quote(dir.path() + "/config");
+  struct {
+    const char* label;
+    std::string env, args, says;
+    int code;
+    bool window = false;  // needs the window backend
+  } cases[] = {
+      {"headless without keys", "", "--headless " + data, "no key can come", 130},
+      {"next key after the time limit", "",
+       "--headless " + data + " --keys " + Quote(dir.path() + "/far-keys") + " --max-time 100 --trace " +
+           Quote(dir.path() + "/far.jsonl"),
+       "stopped after 100 s of virtual time (--max-time): the game waited for a key", 130},
+      {"trace to a full disk", "", content + " --trace /dev/full",
+       "--trace /dev/full: the trace could not be written: No space left on device", 130},
+      {"screenshot to a full disk", "", content + " --screenshot /dev/full",
+       "--screenshot: cannot write /dev/full: No space left on device", 130},
+      {"data home is a file", "XDG_DATA_HOME=" + Quote(dir.path() + "/a-file"),
+       "--headless --pack general" + intro, "a-file is not a directory", 130},
+      {"data home takes no new file", "XDG_DATA_HOME=" + Quote(dir.path() + "/unwritable") + as_nobody,
+       "--headless --pack general" + intro, "unwritable: Permission denied", 130},
+      {"no display", no_display, "--mute " + data, "cannot open a window: no display", 1, true},
+  };
+  for (const auto& c : cases) {
+    auto r = RunExe(c.args, c.env);
+    if (c.window && r.err.find("built without a window") != std::string::npos) continue;
+    EXPECT_EQ(r.code, c.code) << c.label << ": " << r.err;
+    std::size_t at = r.err.find(c.says);
+    EXPECT_NE(at, std::string::npos) << c.label << ": " << r.err;
+    if (at != std::string::npos) {
+      EXPECT_EQ(r.err.find(c.says, at + 1), std::string::npos) << c.label << ": said once";
+      EXPECT_EQ(r.err.find('\n', at), r.err.find_last_of('\n')) << c.label << ": one line";
+    }
+  }
+  // The limit stopped the clock where it lies, not at the key after it.
+  std::string t = dir.Read("far.jsonl");
+  ASSERT_GT(t.size(), 2u);
+  auto last = nlohmann::json::parse(t.substr(t.rfind('\n', t.size() - 2) + 1));
+  EXPECT_EQ(last["ev"], "exit");
+  EXPECT_EQ(last["t"], 100000);
+  EXPECT_EQ(dir.Read("config/korvalint/window"), remembered) << "a window never shown is not remembered";
+  // A video driver asked for by name is used even when it shows nothing: the
+  // game runs until it is interrupted.
+  auto r = RunExe("--mute " + data, no_display +
+                                      " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s INT "
+                                      "--preserve-status 2");
+  if (r.err.find("built without a window") == std::string::npos) {
+    EXPECT_EQ(r.code, 130) << r.err;
+    EXPECT_EQ(r.err.find("no display"), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

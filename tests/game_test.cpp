@@ -9,6 +9,7 @@
 #include "picture_files.h"
 #include "launcher/trace.h"
 #include "support.h"
+#include "trace_log.h"
 
 namespace {
 
@@ -210,6 +211,19 @@ TEST(GameTest, UncoveredPictureIsStillAskedAboutAndNamingEndsTheGame) {
   EXPECT_TRUE(g.Shown("  Alle Bilder wurden erkannt!"));
   EXPECT_FALSE(g.Shown("Noch eine Runde."));
   EXPECT_TRUE(g.Shown("Sieger ist:"));
+}
+
+TEST(GameTest, AGameThatNeverEndsStopsAtTheTestMachinesTimeLimit) {
+  Game g;
+  g.robot.guesses = {"katze"};  // never named: the uncovered picture is asked about for ever
+  testing::internal::CaptureStderr();
+  int code = g.Play();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 130);
+  EXPECT_EQ(g.machine.backend().Now(), launcher::TestMachine::kTimeLimitMs);
+  EXPECT_NE(err.find("stopped after 3600 s of virtual time (the test machine's limit)"),
+            std::string::npos) << err;
+  EXPECT_FALSE(g.Shown("Sieger ist:"));
 }
 
 TEST(GameTest, WithoutPicturesOrQuestionsTheGameSaysSoAndEnds) {
@@ -423,7 +437,7 @@ TEST(GameTest, EachScoringEventSoundsAndPausesAsItShould) {
   };
   for (const Event& e : table) {
     Game g;
-    pc::SetTraceClock([&g] { return static_cast<unsigned long long>(g.machine.backend().Now()); });
+    launcher::SetTraceClock([&g] { return static_cast<unsigned long long>(g.machine.backend().Now()); });
     if (e.buzz_wrong) {
       g.Questions({"AAA Wie viele Beine hat ein Hund? vier", "AAA Wie viele Beine hat ein Huhn? zwei"});
       g.robot.buzz = [](const std::string& o, const std::string& r) { return o != r ? 1 : 0; };

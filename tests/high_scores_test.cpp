@@ -15,12 +15,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/pc/file_test_hooks.h"
 #include "platform/pc/render.h"
+#include "platform/pc/replacement_file.h"
 #include "launcher/trace.h"
 #include "scores/high_scores.h"
 #include "support.h"
@@ -89,12 +92,12 @@ std::string Describe(const std::vector<Entry>& t) {
 class Events {
  public:
   explicit Events(std::string kind) : kind_(std::move(kind)) {
-    pc::SetTraceEcho([this](const std::string& line) {
+    launcher::SetTraceEcho([this](const std::string& line) {
       auto j = nlohmann::json::parse(line);
       if (j["ev"] == kind_) seen.push_back(j);
     });
   }
-  ~Events() { pc::SetTraceEcho(nullptr); }
+  ~Events() { launcher::SetTraceEcho(nullptr); }
   std::vector<nlohmann::json> seen;
 
  private:
@@ -243,18 +246,6 @@ TEST(HighScoreFileTest, UncreatableFileShowsTheMessageAndTheGameGoesOn) {
        false},
       {"file name taken by a pipe",
        [](const TempDir& d) { ::mkfifo((d.path() + "/KORVLINT.HSC").c_str(), 0666); }, false},
-      {"lock file's name taken by a directory",
-       [](const TempDir& d) {
-         d.Write("KORVLINT.HSC", FileOf({{"OLD", 3}, E0, E0, E0, E0}));
-         std::filesystem::create_directory(d.path() + "/KORVLINT.HSC.lock");
-       },
-       true},
-      {"lock file's name taken by a link",
-       [](const TempDir& d) {
-         d.Write("KORVLINT.HSC", FileOf({{"OLD", 3}, E0, E0, E0, E0}));
-         std::filesystem::create_symlink(d.path() + "/elsewhere", d.path() + "/KORVLINT.HSC.lock");
-       },
-       true},
   };
   for (auto c : cases) {
     TempDir dir;
@@ -356,8 +347,7 @@ TEST(HighScoreFileTest, SaveWaitsForAnotherCopysTurn) {
     TempDir dir;
     const std::string old = FileOf({{"OLD", 3}, E0, E0, E0, E0});
     dir.Write("KORVLINT.HSC", old);
-    dir.Write("KORVLINT.HSC.lock", "");
-    int other = ::open((dir.path() + "/KORVLINT.HSC.lock").c_str(), O_RDONLY);
+    int other = ::open((dir.path() + "/KORVLINT.HSC").c_str(), O_RDWR);
     ASSERT_EQ(::flock(other, LOCK_EX), 0);
     Pc machine(Adapter::EGA, dir.path());
     machine.EnterGraphics();
@@ -367,9 +357,10 @@ TEST(HighScoreFileTest, SaveWaitsForAnotherCopysTurn) {
     std::thread other_copy([&] {
       if (!given_back) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      // The other copy saves, then gives its turn back with its lock file.
-      dir.Write("KORVLINT.HSC", FileOf({{"R", 9}, {"OLD", 3}, E0, E0, E0}));
-      ::unlink((dir.path() + "/KORVLINT.HSC.lock").c_str());
+      // The other copy puts its new version in place and gives its turn
+      // back: the lock this one waited for is on a file no longer named.
+      dir.Write("KORVLINT.HSC.new-1-0", FileOf({{"R", 9}, {"OLD", 3}, E0, E0, E0}));
+      std::filesystem::rename(dir.path() + "/KORVLINT.HSC.new-1-0", dir.path() + "/KORVLINT.HSC");
       ::close(other);
     });
     Events status("status");
@@ -411,42 +402,97 @@ TEST(HighScoreFileTest, WithoutLocksTheSaveSaysSoOnceAndSaves) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/KORVLINT.HSC.lock"));
 }
 
+// The rest of a scope runs with the rights of another user (nobody) when the
+// tests run as root, so that a directory only root may add to takes no new
+// file from the game; AsRoot is for what another user does meanwhile.
+class AsNobody {
+ public:
+  AsNobody() : active_(::geteuid() == 0) {
+    if (active_ && (::setegid(65534) != 0 || ::seteuid(65534) != 0)) std::abort();
+  }
+  ~AsNobody() {
+    if (active_ && (::seteuid(0) != 0 || ::setegid(0) != 0)) std::abort();
+  }
+  static void AsRoot(const std::function<void()>& f) {
+    uid_t uid = ::geteuid();
+    gid_t gid = ::getegid();
+    if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+    f();
+    if (::setegid(gid) != 0 || ::seteuid(uid) != 0) std::abort();
+  }
+
+ private:
+  bool active_;
+};
+
+// A directory that only root may add to, holding a table every player may write.
+void MakeSharedReadOnly(const std::string& dir) {
+  ::chmod(dir.c_str(), 0755);
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (!e.is_symlink() && e.is_regular_file()) ::chmod(e.path().c_str(), 0666);
+}
+
 // A high-score file that is a link is read only when it leads to a file inside
-// the content directory; the save puts a plain file in the link's place and
-// never writes through it.
-TEST(HighScoreFileTest, LinkedFileIsReplacedByAPlainFile) {
+// the content directory, and then it stands for that file on both kinds of
+// save: the new table goes to that file and the link stays. A link that leads
+// out, nowhere or round in a loop is no table: the save puts a plain file in
+// its place, or, where the directory takes no new file, is not made; it never
+// writes through the link.
+TEST(HighScoreFileTest, LinkedFileStandsForItsFileOnlyInside) {
   const std::string theirs = FileOf({{"THEIRS", 7}, E0, E0, E0, E0});
   struct {
     const char* label;
     std::string target;  // relative to the content directory
-    bool read;
+    bool inside;
   } cases[] = {
       {"to a file inside", "scores", true},
+      {"to a file below", "sub/scores", true},
       {"to a file outside", "../outside-scores", false},
       {"to nothing", "missing", false},
       {"in a loop", "KORVLINT.HSC", false},
   };
-  for (const auto& c : cases) {
-    TempDir dir;
-    std::filesystem::create_directory(dir.path() + "/content");
-    const std::string content = dir.path() + "/content";
-    if (c.target != "missing" && c.target != "KORVLINT.HSC") {
-      std::ofstream(content + "/" + c.target, std::ios::binary) << theirs;
-    }
-    std::filesystem::create_symlink(c.target, content + "/KORVLINT.HSC");
-    Pc machine(Adapter::EGA, content, "x\n");
-    machine.EnterGraphics();
-    SetPlayers({{"P", 4}});
-    EXPECT_EQ(machine.Run(UpdateHighScores), -1) << c.label;
-    std::vector<Entry> after = {{"P", 4}, E0, E0, E0, E0};
-    if (c.read) after = {{"THEIRS", 7}, {"P", 4}, E0, E0, E0};
-    EXPECT_EQ(Describe(Table()), Describe(after)) << c.label;
-    EXPECT_TRUE(std::filesystem::is_regular_file(
-        std::filesystem::symlink_status(content + "/KORVLINT.HSC")))
-        << c.label;
-    EXPECT_EQ(dir.Read("content/KORVLINT.HSC"), FileOf(after)) << c.label;
-    if (c.target != "missing" && c.target != "KORVLINT.HSC") {
-      EXPECT_EQ(dir.Read("content/" + c.target), theirs) << c.label;
+  for (bool in_place : {false, true}) {
+    if (in_place && ::geteuid() != 0) continue;  // a directory that takes no new file needs another user
+    for (const auto& c : cases) {
+      std::string label = std::string(c.label) + (in_place ? ", rewritten in place" : "");
+      TempDir dir;
+      std::filesystem::create_directories(dir.path() + "/content/sub");
+      const std::string content = dir.path() + "/content";
+      const bool has_target = c.target != "missing" && c.target != "KORVLINT.HSC";
+      if (has_target) std::ofstream(content + "/" + c.target, std::ios::binary) << theirs;
+      std::filesystem::create_symlink(c.target, content + "/KORVLINT.HSC");
+      if (in_place) {
+        ::chmod(dir.path().c_str(), 0755);
+        MakeSharedReadOnly(content);
+        MakeSharedReadOnly(content + "/sub");
+        ::chmod((dir.path() + "/outside-scores").c_str(), 0666);
+      }
+      Events status("status");
+      {
+        std::optional<AsNobody> nobody;
+        if (in_place) nobody.emplace();
+        Pc machine(Adapter::EGA, content, "x\n");
+        machine.EnterGraphics();
+        SetPlayers({{"P", 4}});
+        EXPECT_EQ(machine.Run(UpdateHighScores), -1) << label;
+      }
+      std::vector<Entry> after = {{"P", 4}, E0, E0, E0, E0};
+      if (c.inside) after = {{"THEIRS", 7}, {"P", 4}, E0, E0, E0};
+      EXPECT_EQ(Describe(Table()), Describe(after)) << label;
+      const bool saved = c.inside || !in_place;
+      EXPECT_EQ(status.seen.size(), saved ? 0u : 1u) << label;
+      EXPECT_EQ(std::filesystem::is_symlink(content + "/KORVLINT.HSC"), c.inside || in_place) << label;
+      if (c.inside) {
+        EXPECT_EQ(dir.Read("content/" + c.target), FileOf(after)) << label;
+      } else {
+        if (!in_place) {
+          EXPECT_EQ(dir.Read("content/KORVLINT.HSC"), FileOf(after)) << label;
+        }
+        if (has_target) {
+          EXPECT_EQ(dir.Read("content/" + c.target), theirs) << label;
+        }
+      }
+      EXPECT_FALSE(std::filesystem::exists(content + "/missing")) << label;
     }
   }
 }
@@ -576,6 +622,9 @@ TEST(HighScoreFaultTest, SaveCutOffBeforeTheRenameKeepsTheOldFile) {
       {"half-written leftover", "KORVLINT.HSC.new-12-3", newer.substr(0, 50), true, true},
       {"not a name a save makes", "KORVLINT.HSC.new-backup", old, true, false},
       {"not a plain file", "KORVLINT.HSC.new-12-4", "<dir>", true, false},
+      // Links planted under a save's name go by the same rule; what they lead to stays.
+      {"link under a save's name, long ago", "KORVLINT.HSC.new-12-5", "<link>", true, true},
+      {"link under a save's name, just now", "KORVLINT.HSC.new-12-6", "<link>", false, false},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -598,6 +647,9 @@ TEST(HighScoreFaultTest, SaveCutOffBeforeTheRenameKeepsTheOldFile) {
       EXPECT_EQ(dir.Read(leftover), newer) << "the kill came after the write";
     } else if (c.leftover == "<dir>") {
       std::filesystem::create_directory(dir.path() + "/" + leftover);
+    } else if (c.leftover == "<link>") {
+      dir.Write("linked", old);
+      std::filesystem::create_symlink("linked", dir.path() + "/" + leftover);
     } else {
       dir.Write(leftover, c.leftover);
     }
@@ -612,6 +664,9 @@ TEST(HighScoreFaultTest, SaveCutOffBeforeTheRenameKeepsTheOldFile) {
     EXPECT_EQ(Describe(Table()), Describe(merged)) << c.label;
     EXPECT_EQ(dir.Read("KORVLINT.HSC"), FileOf(merged)) << c.label;
     EXPECT_EQ(Exists(dir.path() + "/" + leftover), !c.removed) << c.label;
+    if (c.leftover == "<link>") {
+      EXPECT_EQ(dir.Read("linked"), old) << c.label;
+    }
     EXPECT_FALSE(Exists(dir.path() + "/KORVLINT.HSC.lock")) << c.label << ": the turn is given back";
   }
 }
@@ -675,13 +730,203 @@ TEST(HighScoreFaultTest, DirectoryWithoutWriteAccess) {
   }
 }
 
+// The table in a file that must be whole: 115 bytes, names of 20 characters
+// at most; empty when it is not.
+std::vector<Entry> WholeTable(const std::string& bytes) {
+  std::vector<Entry> t;
+  if (bytes.size() != 115) return t;
+  for (int i = 0; i < 5; ++i) {
+    const auto* r = reinterpret_cast<const unsigned char*>(bytes.data()) + 23 * i;
+    if (r[0] > 20) return {};
+    t.push_back({std::string(reinterpret_cast<const char*>(r + 1), r[0]),
+                 static_cast<int16_t>(static_cast<uint16_t>(r[21] | r[22] << 8))});
+  }
+  return t;
+}
+
+bool Holds(const std::vector<Entry>& t, const std::string& name) {
+  return std::count_if(t.begin(), t.end(), [&](const Entry& e) { return e.name == name; }) == 1;
+}
+
+// Another user who may write the shared directory changes the table's name
+// between two steps of a save, or of a read: into a link to this player's
+// private file, or into a pipe. The game never reads or writes through the
+// link, never waits on the pipe, and says it saved only when the table holds
+// its player.
+TEST(HighScoreFaultTest, NamesChangedBetweenTheStepsOfASave) {
+  using pc::FileStep;
+  const std::string old = FileOf({{"OLD", 3}, E0, E0, E0, E0});
+  const std::string secret = FileOf({{"SECRET", 9}, E0, E0, E0, E0});
+  enum Swap { ToLink, ToPipe };
+  struct {
+    const char* label;
+    bool save;  // else a read: LoadHighScores
+    bool in_place;
+    FileStep step;
+    Swap swap;
+    bool saved;  // the table is a plain file that holds the player, and the game said nothing
+  } cases[] = {
+      {"link before opening", true, false, FileStep::Opening, ToLink, true},
+      {"link before opening, in place", true, true, FileStep::Opening, ToLink, false},
+      {"link once locked", true, false, FileStep::Locked, ToLink, true},
+      {"link once locked, in place", true, true, FileStep::Locked, ToLink, false},
+      {"link once written, in place", true, true, FileStep::Written, ToLink, false},
+      {"pipe before opening", true, false, FileStep::Opening, ToPipe, false},
+      {"pipe before opening, in place", true, true, FileStep::Opening, ToPipe, false},
+      {"pipe once locked", true, false, FileStep::Locked, ToPipe, true},
+      {"link before reading", false, false, FileStep::Opening, ToLink, false},
+      {"pipe before reading", false, false, FileStep::Opening, ToPipe, false},
+  };
+  for (const auto& c : cases) {
+    if (c.in_place && ::geteuid() != 0) continue;  // a directory that takes no new file needs another user
+    TempDir dir;
+    const std::string content = dir.path() + "/content", table = content + "/KORVLINT.HSC";
+    std::filesystem::create_directory(content);
+    dir.Write("content/KORVLINT.HSC", old);
+    // The player's own file, which only the player may read and write.
+    dir.Write("private", secret);
+    ::chmod((dir.path() + "/private").c_str(), 0600);
+    if (c.in_place) {
+      ::chmod(dir.path().c_str(), 0755);
+      MakeSharedReadOnly(content);
+      if (::chown((dir.path() + "/private").c_str(), 65534, 65534) != 0) FAIL();
+    }
+    bool armed = false, swapped = false;
+    pc::SetFileStepHook([&](FileStep step) {
+      if (!armed || swapped || step != c.step) return;
+      swapped = true;
+      AsNobody::AsRoot([&] {
+        const std::string next = content + "/next";
+        if (c.swap == ToLink)
+          std::filesystem::create_symlink(dir.path() + "/private", next);
+        else
+          ::mkfifo(next.c_str(), 0666);
+        std::filesystem::rename(next, table);
+      });
+    });
+    Events status("status");
+    {
+      std::optional<AsNobody> nobody;
+      if (c.in_place) nobody.emplace();
+      Pc machine(Adapter::EGA, content);
+      machine.EnterGraphics();
+      SetPlayers({{"P", 4}});
+      // A read is the one before the game; a save's swap waits until that read is done.
+      armed = !c.save;
+      EXPECT_EQ(machine.Run(MergeHighScores), -1) << c.label;
+      armed = c.save;
+      if (c.save) {
+        EXPECT_EQ(machine.Run(SaveHighScores), -1) << c.label;
+      }
+    }
+    pc::SetFileStepHook(nullptr);
+    EXPECT_TRUE(swapped) << c.label << ": the step was reached";
+    if (!c.save) {
+      EXPECT_EQ(Describe(Table()), Describe({{"P", 4}, E0, E0, E0, E0})) << c.label << ": nothing read";
+      continue;
+    }
+    EXPECT_EQ(dir.Read("private"), secret) << c.label;
+    bool plain = std::filesystem::is_regular_file(std::filesystem::symlink_status(table));
+    EXPECT_EQ(plain && Holds(WholeTable(dir.Read("content/KORVLINT.HSC")), "P"), c.saved) << c.label;
+    EXPECT_EQ(status.seen.size(), c.saved ? 0u : 1u) << c.label << ": said it was not saved";
+  }
+}
+
+// --scores and the player's own table follow a link only inside its own
+// directory, as the content directory does: a link that another user put in
+// a shared directory to a file only this player may read is no table, and
+// what it leads to is neither shown nor copied into the new table. A link to
+// a file beside it stands for that file, also for a bare --scores name.
+TEST(HighScoreFileTest, ScoresFileLinkLeadsOnlyInsideItsDirectory) {
+  const std::string secret = FileOf({{"SECRET", 9}, E0, E0, E0, E0});
+  const std::string theirs = FileOf({{"THEIRS", 7}, E0, E0, E0, E0});
+  struct {
+    const char* label;
+    std::string table, target;  // the table's path from the test's directory, the link's target
+    bool own_table, inside;
+  } cases[] = {
+      {"--scores in a shared directory, linked out", "shared/KORVLINT.HSC", "../secret", false, false},
+      {"the player's own table, linked out", "shared/KORVLINT.HSC", "../secret", true, false},
+      {"--scores as a bare name, linked beside it", "mine.hsc", "theirs.hsc", false, true},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() + "/shared");
+    ::chmod((dir.path() + "/shared").c_str(), 01777);
+    dir.Write("secret", secret);
+    ::chmod((dir.path() + "/secret").c_str(), 0600);
+    dir.Write("theirs.hsc", theirs);
+    std::filesystem::create_symlink(c.target, dir.path() + "/" + c.table);
+    // A bare name is found in the current directory.
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    {
+      Pc machine(Adapter::EGA, dir.path(), "x\n");
+      machine.EnterGraphics();
+      pc::MapDosName("KORVLINT.HSC", c.table, c.own_table);
+      SetPlayers({{"P", 4}});
+      EXPECT_EQ(machine.Run(UpdateHighScores), -1) << c.label;
+      pc::MapDosName("KORVLINT.HSC", "");
+    }
+    std::filesystem::current_path(cwd);
+    std::vector<Entry> after = {{"P", 4}, E0, E0, E0, E0};
+    if (c.inside) after = {{"THEIRS", 7}, {"P", 4}, E0, E0, E0};
+    EXPECT_EQ(Describe(Table()), Describe(after)) << c.label;
+    EXPECT_EQ(std::filesystem::is_symlink(dir.path() + "/" + c.table), c.inside) << c.label;
+    EXPECT_EQ(dir.Read(c.inside ? c.target : c.table), FileOf(after)) << c.label;
+    EXPECT_EQ(dir.Read("secret"), secret) << c.label;
+  }
+}
+
+// Saves take their turn by locking the table itself, so a KORVLINT.HSC.lock
+// of any kind (another user's private file, as an older version left it, a
+// directory, a link) neither keeps anyone from saving nor is touched.
+TEST(HighScoreFaultTest, LeftoverLockFilesKeepNobodyFromSaving) {
+  struct {
+    const char* label;
+    void (*prepare)(const std::string& lock);
+  } cases[] = {
+      {"another user's private file",
+       [](const std::string& lock) {
+         std::ofstream(lock) << "";
+         ::chmod(lock.c_str(), 0600);
+       }},
+      {"a directory", [](const std::string& lock) { std::filesystem::create_directory(lock); }},
+      {"a link to nowhere",
+       [](const std::string& lock) { std::filesystem::create_symlink("elsewhere", lock); }},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0777);
+    dir.Write("KORVLINT.HSC", FileOf({{"OLD", 3}, E0, E0, E0, E0}));
+    ::chmod((dir.path() + "/KORVLINT.HSC").c_str(), 0666);
+    c.prepare(dir.path() + "/KORVLINT.HSC.lock");
+    Events status("status");
+    {
+      AsNobody nobody;
+      Pc machine(Adapter::EGA, dir.path(), "x\n");
+      machine.EnterGraphics();
+      SetPlayers({{"P", 4}});
+      EXPECT_EQ(machine.Run(UpdateHighScores), -1) << c.label;
+    }
+    EXPECT_TRUE(status.seen.empty()) << c.label;
+    EXPECT_EQ(dir.Read("KORVLINT.HSC"), FileOf({{"P", 4}, {"OLD", 3}, E0, E0, E0})) << c.label;
+    EXPECT_TRUE(Exists(dir.path() + "/KORVLINT.HSC.lock")) << c.label;
+    EXPECT_FALSE(Exists(dir.path() + "/elsewhere")) << c.label;
+  }
+}
+
 // A copy of the real game on its own: two players named `a` and `b` who end
 // the game at the first question with 0 points, then no other game. With
 // `hold_ms` its save holds its turn that long with the new table written,
 // before the rename.
 class Copy {
  public:
-  Copy(const TempDir& dir, const std::string& a, const std::string& b, long hold_ms) {
+  // `as_nobody`: run by another user than the tests (nobody, when they run as
+  // root). With `hold_turn_ms` its save holds its turn that long with the
+  // table read again, before it writes.
+  Copy(const TempDir& dir, const std::string& a, const std::string& b, long hold_ms, bool as_nobody = false,
+       long hold_turn_ms = 0) {
     const std::string keys = dir.path() + "/keys-" + a;
     dir.Write("keys-" + a,
               "# the introduction without the rules, the notice, the catalogue, the title\n"
@@ -692,11 +937,16 @@ class Copy {
               "@+1 \\e\nj\nx\nx\nx\n"
               "# no other game; the notice pages\n"
               "n\nx\nx\n");
-    std::vector<std::string> args = {KORVALINT_EXE, "--headless", "--seed", "1", "--data", dir.path(),
-                                     "--keys", keys};
+    std::vector<std::string> args;
+    if (as_nobody && ::geteuid() == 0)
+      args = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    for (const std::string& a : {std::string(KORVALINT_EXE), std::string("--headless"), std::string("--seed"),
+                                 std::string("1"), std::string("--data"), dir.path(), std::string("--keys"), keys})
+      args.push_back(a);
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     env.push_back("KORVALINT_HOLD_SAVE_MS=" + std::to_string(hold_ms));
+    env.push_back("KORVALINT_HOLD_TURN_MS=" + std::to_string(hold_turn_ms));
     std::vector<char*> argv, envp;
     for (auto& x : args) argv.push_back(x.data());
     for (auto& x : env) envp.push_back(x.data());
@@ -732,26 +982,21 @@ class Copy {
   std::string err_;
 };
 
-// The table in a file that must be whole: 115 bytes, names of 20 characters
-// at most; empty when it is not.
-std::vector<Entry> WholeTable(const std::string& bytes) {
-  std::vector<Entry> t;
-  if (bytes.size() != 115) return t;
-  for (int i = 0; i < 5; ++i) {
-    const auto* r = reinterpret_cast<const unsigned char*>(bytes.data()) + 23 * i;
-    if (r[0] > 20) return {};
-    t.push_back({std::string(reinterpret_cast<const char*>(r + 1), r[0]),
-                 static_cast<int16_t>(static_cast<uint16_t>(r[21] | r[22] << 8))});
-  }
-  return t;
-}
-
-bool Holds(const std::vector<Entry>& t, const std::string& name) {
-  return std::count_if(t.begin(), t.end(), [&](const Entry& e) { return e.name == name; }) == 1;
-}
-
 // Every entry below 0, so that the players' 0 points enter.
 const std::vector<Entry> kBeatable = {{"OLD1", -1}, {"OLD2", -2}, {"OLD3", -3}, {"OLD4", -4}, {"OLD5", -5}};
+
+// Copies `a` (players AA, AB) and `b` (BA, BB) of one round end normally, and
+// the table holds both games' players beside the best old entry.
+void ExpectBothKept(const TempDir& dir, Copy& a, Copy& b, int round) {
+  ASSERT_TRUE(a.Started() && b.Started());
+  int sa = a.Wait(), sb = b.Wait();
+  ASSERT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0) << "round " << round << ": " << a.Errors();
+  ASSERT_TRUE(WIFEXITED(sb) && WEXITSTATUS(sb) == 0) << "round " << round << ": " << b.Errors();
+  std::vector<Entry> t = WholeTable(dir.Read("KORVLINT.HSC"));
+  for (const char* name : {"AA", "AB", "BA", "BB", "OLD1"})
+    EXPECT_TRUE(Holds(t, name)) << "round " << round << ": " << name << " in " << Describe(t);
+  EXPECT_EQ(Leftovers(dir).size(), 0u) << "round " << round;
+}
 
 // Two copies of the game that end their games at the same moment in one
 // directory, one of them holding its turn between writing and renaming: both
@@ -763,15 +1008,32 @@ TEST(HighScoreFaultTest, TwoCopiesSavingAtOnceKeepEveryPlayer) {
     dir.Write("KORVLINT.HSC", FileOf(kBeatable));
     Copy a(dir, "AA", "AB", round % 2 == 0 ? 40 : 0);
     Copy b(dir, "BA", "BB", round % 2 == 0 ? 0 : 40);
-    ASSERT_TRUE(a.Started() && b.Started());
-    int sa = a.Wait(), sb = b.Wait();
-    ASSERT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0) << "round " << round << ": " << a.Errors();
-    ASSERT_TRUE(WIFEXITED(sb) && WEXITSTATUS(sb) == 0) << "round " << round << ": " << b.Errors();
-    std::vector<Entry> t = WholeTable(dir.Read("KORVLINT.HSC"));
-    for (const char* name : {"AA", "AB", "BA", "BB", "OLD1"})
-      EXPECT_TRUE(Holds(t, name)) << "round " << round << ": " << name << " in " << Describe(t);
-    EXPECT_EQ(Leftovers(dir).size(), 0u) << "round " << round;
+    ExpectBothKept(dir, a, b, round);
     EXPECT_FALSE(Exists(dir.path() + "/KORVLINT.HSC.lock")) << "round " << round;
+  }
+}
+
+// The classic shared table: a file every player may write in a directory only
+// its owner may add to. A copy that can add files there saves beside the table
+// and renames; a copy that cannot rewrites the table where it stands. Both
+// kinds take the same turn, so copies that end at the same moment lose nobody.
+// Each holds its turn after reading the table again, so that without one
+// turn for both the two would read the same table and one's players would be
+// lost in every round (4 of 4 before all writers took the same turn).
+TEST(HighScoreFaultTest, CopiesOfDifferentUsersShareOneTurn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a copy as another user";
+  TempDir dir;
+  test::WriteMinimalContent(dir);
+  ::chmod(dir.path().c_str(), 0755);
+  for (int round = 0; round < 4; ++round) {
+    dir.Write("KORVLINT.HSC", FileOf(kBeatable));
+    ::chmod((dir.path() + "/KORVLINT.HSC").c_str(), 0666);
+    // The copy that cannot add files comes first: a turn of its own would not
+    // keep the other from reading the table it is about to rewrite.
+    Copy b(dir, "BA", "BB", 0, true, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Copy a(dir, "AA", "AB", 0, false, 200);
+    ExpectBothKept(dir, a, b, round);
   }
 }
 
@@ -812,3 +1074,51 @@ TEST(HighScoreFaultTest, KilledCopyLeavesAWholeTable) {
 }
 
 }  // namespace
+
+// A store shared with other programs (the browser's storage, shared by the
+// page's tabs): the save takes its turn, finds there what another tab saved
+// since this game read the table, enters the players into that table, and
+// gives the turn back written; a turn that cannot be had is not saved.
+namespace {
+struct StoreTurnLog {
+  static inline std::vector<std::string> calls;
+  static inline std::string other_tab;  // what the other tab stored meanwhile
+  static inline bool grant = true;
+};
+}  // namespace
+
+TEST(HighScoreFileTest, SharedStoreTurnReadsAgainAndGivesBack) {
+  for (bool grant : {true, false}) {
+    TempDir dir;
+    Pc machine(Adapter::EGA, dir.path());
+    machine.EnterGraphics();
+    dir.Write("KORVLINT.HSC", FileOf({{"OLD", 3}, E0, E0, E0, E0}));
+    SetPlayers({{"THIS", 5}});
+    EXPECT_EQ(machine.Run(MergeHighScores), -1);
+    StoreTurnLog::calls.clear();
+    StoreTurnLog::grant = grant;
+    StoreTurnLog::other_tab = dir.path() + "/KORVLINT.HSC";
+    pc::SetSharedStoreTurn({[](const std::string& path) {
+                              StoreTurnLog::calls.push_back("take");
+                              // The other tab's save, as the store now holds it.
+                              std::ofstream(path, std::ios::binary) << FileOf({{"OTHER", 9}, {"OLD", 3}, E0, E0, E0});
+                              return StoreTurnLog::grant;
+                            },
+                            [](const std::string& path, bool written) {
+                              EXPECT_EQ(path, StoreTurnLog::other_tab);
+                              StoreTurnLog::calls.push_back(written ? "give written" : "give");
+                            }});
+    Events status("status");
+    EXPECT_EQ(machine.Run(SaveHighScores), -1);
+    pc::SetSharedStoreTurn({});
+    if (grant) {
+      EXPECT_EQ(StoreTurnLog::calls, (std::vector<std::string>{"take", "give written"}));
+      EXPECT_EQ(dir.Read("KORVLINT.HSC"), FileOf({{"OTHER", 9}, {"THIS", 5}, {"OLD", 3}, E0, E0}));
+      EXPECT_TRUE(status.seen.empty());
+    } else {
+      EXPECT_EQ(StoreTurnLog::calls, (std::vector<std::string>{"take"}));
+      ASSERT_EQ(status.seen.size(), 1u);
+      EXPECT_EQ(status.seen[0]["s"], " Highscore nicht gespeichert!");
+    }
+  }
+}

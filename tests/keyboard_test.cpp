@@ -6,6 +6,7 @@
 
 #include "screen_support.h"
 #include "support.h"
+#include "trace_log.h"
 #include "ui/keyboard.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/memory_files.h"
 #include "scores/high_scores.h"
 #include "support.h"
 

@@ -51,9 +51,9 @@ class Screen {
 class TraceLog {
  public:
   TraceLog() {
-    pc::SetTraceEcho([this](const std::string& line) { lines.push_back(line); });
+    launcher::SetTraceEcho([this](const std::string& line) { lines.push_back(line); });
   }
-  ~TraceLog() { pc::SetTraceEcho(nullptr); }
+  ~TraceLog() { launcher::SetTraceEcho(nullptr); }
   std::vector<std::string> lines;
 };
 

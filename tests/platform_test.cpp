@@ -351,6 +351,31 @@ TEST(FileTest, MissingFileEndsWithReportAndCodeTwo) {
   EXPECT_NE(machine.TextRow(0).find("nicht gefunden"), std::string::npos);
 }
 
+TEST(FileTest, AFatalEndInGraphicsModeShowsTheTextScreenWithItsMessage) {
+  test::TempDir dir;
+  struct {
+    const char* ending;
+    std::function<void()> end;
+    bool text_after;
+  } cases[] = {
+      {"I/O check", [] { TextFile f; ResetText(f, "016"_cp); }, true},
+      {"Halt(2)", [] { WriteMessageLn("Antwort zu Bild nicht gefunden!"_cp); Halt(2); }, true},
+      {"Halt(0)", [] { Halt(0); }, false},
+  };
+  for (const auto& c : cases) {
+    Pc machine(Adapter::EGA, dir.path());
+    machine.EnterGraphics();
+    machine.Run(c.end);
+    EXPECT_EQ(pc::M().mode == pc::ScreenMode::Text, c.text_after) << c.ending;
+    pc::Image shot;
+    pc::RenderScreen(shot);
+    EXPECT_EQ(shot.height, c.text_after ? 400 : 350) << c.ending;  // text rows of 16 lines, or EGA graphics
+    if (c.text_after) {
+      EXPECT_NE(machine.TextRow(0).find("nicht gefunden"), std::string::npos) << c.ending;
+    }
+  }
+}
+
 TEST(BackendTest, TheBackendDecidesWhereAMessageGoes) {
   std::FILE* messages = std::tmpfile();
   ASSERT_NE(messages, nullptr);
@@ -374,14 +399,14 @@ TEST(FileTest, AnIOEndingCarriesItsErrorAndFileName) {
   Pc machine(Adapter::VGA, dir.path());
   ByteFile f;
   EXPECT_EQ(machine.Run([&] { ResetBytes(f, "bld."_cp); }), kDosFileNotFound);
-  const pc::HaltSignal& end = pc::TestMachine::LastHalt();
+  const pc::HaltSignal& end = launcher::TestMachine::LastHalt();
   EXPECT_TRUE(end.io_error);
   EXPECT_EQ(end.code, kDosFileNotFound);
   EXPECT_EQ(end.file.utf8(), "bld.");
   EXPECT_EQ(pc::IOErrorReport(end.code, end.file).utf8(), "E/A-Fehler 2: Datei nicht gefunden (bld.)");
   // A plain Halt is no I/O ending.
   EXPECT_EQ(machine.Run([] { Halt(1); }), 1);
-  EXPECT_FALSE(pc::TestMachine::LastHalt().io_error);
+  EXPECT_FALSE(launcher::TestMachine::LastHalt().io_error);
 }
 
 TEST(FileTest, OnlyPlainFilesAreRead) {

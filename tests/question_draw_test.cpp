@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "quiz/question_draw.h"
 #include "screen_support.h"
 #include "support.h"
+#include "trace_log.h"
 
 namespace {
 

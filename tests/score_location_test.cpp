@@ -12,6 +12,7 @@
 #include "launcher/runner.h"
 #include "scores/high_scores.h"
 #include "support.h"
+#include "trace_log.h"
 
 namespace {
 
@@ -139,23 +140,23 @@ TEST(ScoreLocationTest, RunsUseTheTableTheRuleNames) {
   for (auto& c : cases) {
     std::string xdg = c.xdg && std::string(c.xdg) == "XDG" ? home.path() + "/xdg" : c.xdg ? c.xdg : "";
     EnvVar xdg_var("XDG_DATA_HOME", c.xdg ? xdg.c_str() : nullptr);
-    pc::Options o;
+    launcher::Options o;
     o.scores_file = c.scores;
     std::string want = c.expect.rfind("ABS", 0) == 0 ? c.expect.substr(3)
                        : c.expect.empty()            ? ""
                                                      : home.path() + c.expect;
-    EXPECT_EQ(pc::ScoresFile(o, content, c.bundled), want) << c.label;
+    EXPECT_EQ(launcher::ScoresFile(o, content, c.bundled), want) << c.label;
   }
 }
 
 TEST(ScoreLocationTest, FindContentDirSaysWhetherItChoseTheBundledContent) {
   TempDir dir;
   bool bundled = true;
-  EXPECT_EQ(pc::FindContentDir(dir.path(), &bundled), dir.path());
+  EXPECT_EQ(launcher::FindContentDir(dir.path(), &bundled), dir.path());
   EXPECT_FALSE(bundled) << "--data names the directory";
   std::string cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  std::string found = pc::FindContentDir("", &bundled);
+  std::string found = launcher::FindContentDir("", &bundled);
   std::filesystem::current_path(cwd);
   EXPECT_TRUE(bundled) << found;
   EXPECT_TRUE(Exists(found + "/015")) << found;

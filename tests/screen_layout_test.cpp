@@ -4,6 +4,7 @@
 #include "quiz/status_line.h"
 #include "screen_support.h"
 #include "support.h"
+#include "trace_log.h"
 #include "ui/screen_layout.h"
 
 namespace {

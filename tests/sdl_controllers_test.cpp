@@ -13,12 +13,14 @@
 #include "shared/globals.h"
 #include "app/main_sequence.h"
 #include "platform/pc/cp437.h"
+#include "platform/pc/buzzer.h"
 #include "platform/pc/machine.h"
 #include "launcher/runner.h"
 #include "platform/sdl/controllers.h"
 #include "platform/sdl/sdl_backend.h"
 #include "quiz/status_line.h"
 #include "support.h"
+#include "trace_log.h"
 
 namespace {
 
@@ -118,12 +120,12 @@ class Buzzers : public ::testing::Test {
  protected:
   void Start(const std::vector<std::string>& mappings = {}) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    pc::Options opts;
+    launcher::Options opts;
     opts.mute = true;
     for (const std::string& m : mappings) {
       pc::BuzzerMapping b;
       std::string error;
-      ASSERT_TRUE(pc::ParseBuzzerMapping(m, &b, &error)) << error;
+      ASSERT_TRUE(launcher::ParseBuzzerMapping(m, &b, &error)) << error;
       opts.buzzers.push_back(b);
     }
     std::string error;
@@ -160,6 +162,19 @@ class Buzzers : public ::testing::Test {
     Look();
     v.Set(button, false);
     std::string s = Typed();
+    Delay(1);
+    return s;
+  }
+  // A press and its release while an answer is on offer.
+  static std::string ClickDuringOffer(Virtual& v, int button) {
+    AnnounceWait(KeyWait::Offer);
+    v.Set(button, true);
+    Look();
+    v.Set(button, false);
+    Look();
+    std::string s;
+    while (KeyPressed()) s += ReadKey();
+    AnnounceWait(KeyWait::None);
     Delay(1);
     return s;
   }
@@ -224,31 +239,45 @@ TEST_F(Buzzers, ControllersConnectedInTurnArePlayersOneTwoThree) {
 struct ButtonCase {
   const char* what;
   int button;
-  const char* busy;  // typed while the game is busy (an offer)
-  char waiting;      // typed while it waits for a key; 0 for nothing
+  const char* busy;   // typed while the game is busy (drawing, a pause)
+  const char* offer;  // typed while an answer is on offer
+  char waiting;       // typed while it waits for a key; 0 for nothing
 };
 
+// While an answer is on offer there is nothing to say yes or no to: every
+// button but Escape's is the player's buzzer. At a wait each keeps its meaning.
 TEST_F(Buzzers, GameControllerButtons) {
   const ButtonCase cases[] = {
-      {"X buzzes", SDL_CONTROLLER_BUTTON_X, "Y", '\t'},
-      {"Y buzzes", SDL_CONTROLLER_BUTTON_Y, "Y", '\t'},
-      {"a shoulder buzzes", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "Y", '\t'},
-      {"A is yes, only when asked", SDL_CONTROLLER_BUTTON_A, "", 'J'},
-      {"B is no, only when asked", SDL_CONTROLLER_BUTTON_B, "", 'N'},
-      {"Back is Escape", SDL_CONTROLLER_BUTTON_BACK, "\x1b", '\x1b'},
-      {"Start is a key", SDL_CONTROLLER_BUTTON_START, "", '\t'},
+      {"X buzzes", SDL_CONTROLLER_BUTTON_X, "Y", "Y", '\t'},
+      {"Y buzzes", SDL_CONTROLLER_BUTTON_Y, "Y", "Y", '\t'},
+      {"a shoulder buzzes", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "Y", "Y", '\t'},
+      {"A is yes when asked, a buzz during an answer", SDL_CONTROLLER_BUTTON_A, "", "Y", 'J'},
+      {"B is no when asked, a buzz during an answer", SDL_CONTROLLER_BUTTON_B, "", "Y", 'N'},
+      {"Back is Escape", SDL_CONTROLLER_BUTTON_BACK, "\x1b", "\x1b", '\x1b'},
+      {"Start is a key, a buzz during an answer", SDL_CONTROLLER_BUTTON_START, "", "Y", '\t'},
+      {"the pad's cross buzzes during an answer", SDL_CONTROLLER_BUTTON_DPAD_UP, "", "Y", 0},
   };
   Start();
   Virtual& pad = Plug(Virtual::Pad, "pad");
+  Plug(Virtual::Pad, "pad two");
   for (const ButtonCase& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Click(pad, c.button), c.busy);
-    EXPECT_EQ(PressWhileWaiting(pad, c.button), c.waiting);
+    EXPECT_EQ(ClickDuringOffer(pad, c.button), c.offer);
+    if (c.waiting) {
+      EXPECT_EQ(PressWhileWaiting(pad, c.button), c.waiting);
+    }
     EXPECT_EQ(Typed(), "");
   }
   pad.Trigger(true);
   EXPECT_EQ(Typed(), "Y") << "a trigger pulled buzzes";
   pad.Trigger(false);
+  EXPECT_EQ(Typed(), "");
+  devices_.back()->Set(SDL_CONTROLLER_BUTTON_B, true);
+  AnnounceWait(KeyWait::Offer);
+  EXPECT_EQ(Typed(), "N") << "the second pad is player 2's";
+  AnnounceWait(KeyWait::None);
+  devices_.back()->Set(SDL_CONTROLLER_BUTTON_B, false);
   EXPECT_EQ(Typed(), "");
 }
 
@@ -260,6 +289,10 @@ TEST_F(Buzzers, PartySetGivesOneHandsetToEachPlayer) {
   EXPECT_EQ(Click(set, 10), "+");
   EXPECT_EQ(Click(set, 15), "") << "the fourth handset has no player";
   EXPECT_EQ(Click(set, 12), "") << "green answers only when asked";
+  EXPECT_EQ(ClickDuringOffer(set, 12), "+") << "during an answer green buzzes";
+  EXPECT_EQ(ClickDuringOffer(set, 8), "N") << "and so does orange";
+  EXPECT_EQ(ClickDuringOffer(set, 1), "Y") << "and yellow";
+  EXPECT_EQ(ClickDuringOffer(set, 9), "\x1b") << "blue is always Escape";
   EXPECT_EQ(PressWhileWaiting(set, 12), 'J');
   EXPECT_EQ(PressWhileWaiting(set, 8), 'N') << "orange is no";
   EXPECT_EQ(PressWhileWaiting(set, 5), '\t') << "the red button never answers";
@@ -312,8 +345,8 @@ TEST_F(Buzzers, AHeldButtonGivesOneKey) {
 
 // Two presses that both wait before the game reads are both typed, in the
 // order they were made; the offer then reads both and gives the answer to the
-// one read last, as it does with two keys typed on the keyboard.
-TEST_F(Buzzers, PressesWaitingTogetherAreTypedInTurnAndTheLaterCounts) {
+// one read first, as it does with two keys typed on the keyboard.
+TEST_F(Buzzers, PressesWaitingTogetherAreTypedInTurnAndTheFirstCounts) {
   Start();
   Virtual& a = Plug(Virtual::Pad, "pad one");
   Virtual& b = Plug(Virtual::Pad, "pad two");
@@ -324,7 +357,7 @@ TEST_F(Buzzers, PressesWaitingTogetherAreTypedInTurnAndTheLaterCounts) {
     const char* read;
     int16_t scorer;
   };
-  for (const Case& c : {Case{&a, &b, "YN", 2}, Case{&b, &a, "NY", 1}}) {
+  for (const Case& c : {Case{&a, &b, "YN", 1}, Case{&b, &a, "NY", 2}}) {
     SCOPED_TRACE(c.read);
     a.rumbles = b.rumbles = 0;
     c.first->Set(kX, true);
@@ -335,8 +368,8 @@ TEST_F(Buzzers, PressesWaitingTogetherAreTypedInTurnAndTheLaterCounts) {
     ShowStatusLine(true, "DIE RICHTIGE ANTWORT"_cp);
     EXPECT_EQ(Read(trace), c.read);
     EXPECT_EQ(BuzzingPlayer, c.scorer);
-    EXPECT_EQ(c.second->rumbles, 1) << "the winner's controller rumbles";
-    EXPECT_EQ(c.first->rumbles, 0);
+    EXPECT_EQ(c.first->rumbles, 1) << "the winner's controller rumbles";
+    EXPECT_EQ(c.second->rumbles, 0);
     EXPECT_EQ(ReleaseAndFlush({&a, &b}), "");
   }
 }
@@ -363,85 +396,69 @@ TEST_F(Buzzers, ListsWhatIsConnected) {
 }
 
 // The race in real time, through the game's own offer: player 1 presses,
-// player 2 presses 50 ms after him. The second press is made only once the
-// first has been, so a slow machine can delay both but never swap them.
-// What the game's rule promises: once it has read a player's key the offer
-// ends at once (within 20 ms), so a key pressed later does not count; the
-// first scores and his controller rumbles. When the game finds both keys
-// waiting (the first came early in one of the offer's pauses of up to 120 ms,
-// or the machine was busy), it reads both and the later counts, as at the
-// keyboard: such a run raced nothing and is run again.
-TEST_F(Buzzers, RaceFiftyMillisecondsApartGoesToTheFirst) {
+// player 2 presses 50 or 20 ms after him. The second press is made only once
+// the first has been, so a slow machine can delay both but never swap them.
+// What the game's rule promises: the first buzz it reads owns the answer,
+// however close the second came, also when both were waiting together; the
+// first scores and his controller rumbles. Once it has read the first the
+// offer ends at once (within 20 ms; a loaded machine may stop the program
+// just then, now and again).
+TEST_F(Buzzers, RaceGoesToTheFirst) {
   Start();
   Virtual& a = Plug(Virtual::Pad, "pad one");
   Virtual& b = Plug(Virtual::Pad, "pad two");
   b.program_clock = [this] { return backend_->Now(); };
   StartOffers();
   test::TraceLog trace(backend_.get());
-  // A loaded machine may stop the program for a while just after it read the
-  // first key; that may happen twice, but not in every run.
-  constexpr int kRaces = 5, kRuns = 40, kSlowEndsAllowed = 2;
-  int races = 0, together = 0, slow = 0;
+  constexpr int kRunsEach = 5, kSlowEndsAllowed = 2;
+  int slow = 0, together = 0;
   std::string runs;
-  for (int run = 0; run < kRuns && races < kRaces && slow <= kSlowEndsAllowed; ++run) {
-    SCOPED_TRACE("run " + std::to_string(run));
-    a.rumbles = b.rumbles = 0;
-    LastKey = 0;
-    auto start = Clock::now();
-    auto offset = std::chrono::milliseconds(130 + 140 * (run % 5));  // somewhere in the answer
-    a.Plan(kX, [=] { return Clock::now() >= start + offset; });
-    b.Plan(kX, [&] {
-      return a.pressed_at >= start && Clock::now() >= a.pressed_at + std::chrono::milliseconds(50);
-    });
-    trace.Clear();
-    ShowStatusLine(true, "DIE RICHTIGE ANTWORT"_cp);
-    int16_t scorer = BuzzingPlayer;
-    ShowStatusLine(false, ""_cp);  // what the game shows next; its time is the offer's end
-    for (int i = 0; i < 500 && b.pressed_at < start; ++i) Delay(10);
-    ASSERT_GE(b.pressed_at, start) << "player 2 never pressed";
+  for (int apart_ms : {50, 20}) {
+    for (int run = 0; run < kRunsEach; ++run) {
+      SCOPED_TRACE(std::to_string(apart_ms) + " ms apart, run " + std::to_string(run));
+      a.rumbles = b.rumbles = 0;
+      LastKey = 0;
+      auto start = Clock::now();
+      auto offset = std::chrono::milliseconds(130 + 140 * run);  // somewhere in the answer
+      a.Plan(kX, [=] { return Clock::now() >= start + offset; });
+      b.Plan(kX, [&, apart_ms] {
+        return a.pressed_at >= start && Clock::now() >= a.pressed_at + std::chrono::milliseconds(apart_ms);
+      });
+      trace.Clear();
+      ShowStatusLine(true, "DIE RICHTIGE ANTWORT"_cp);
+      int16_t scorer = BuzzingPlayer;
+      ShowStatusLine(false, ""_cp);  // what the game shows next; its time is the offer's end
+      for (int i = 0; i < 500 && b.pressed_at < start; ++i) Delay(10);
+      ASSERT_GE(b.pressed_at, start) << "player 2 never pressed";
 
-    // The game's own account: the player keys it read during the offer, and when.
-    uint64_t first_read = 0, end = 0;
-    std::string read;
-    for (const auto& e : trace.events()) {
-      if (e["ev"] == "status" && !e["typing"].get<bool>()) {
-        end = e["t"].get<uint64_t>();
-        break;
+      // The game's own account: the player keys it read during the offer, and when.
+      uint64_t first_read = 0, end = 0;
+      std::string read;
+      for (const auto& e : trace.events()) {
+        if (e["ev"] == "status" && !e["typing"].get<bool>()) {
+          end = e["t"].get<uint64_t>();
+          break;
+        }
+        if (e["ev"] != "key") continue;
+        char c = static_cast<char>(e["code"].get<int>());
+        if (c != 'Y' && c != 'N') continue;
+        if (read.empty()) first_read = e["t"].get<uint64_t>();
+        read += c;
       }
-      if (e["ev"] != "key") continue;
-      char c = static_cast<char>(e["code"].get<int>());
-      if (c != 'Y' && c != 'N') continue;
-      if (read.empty()) first_read = e["t"].get<uint64_t>();
-      read += c;
+      ASSERT_FALSE(read.empty()) << "the game read no buzz during the offer";
+      ASSERT_EQ(read[0], 'Y') << "player 1 pressed first";
+      EXPECT_EQ(scorer, 1) << "read: " << read;
+      EXPECT_EQ(a.rumbles, 1);
+      EXPECT_EQ(b.rumbles, 0);
+      runs += std::to_string(apart_ms) + " ms apart: read " + read + " at " + std::to_string(first_read) +
+              " ms, second pressed at " + std::to_string(b.pressed_program_ms) + " ms, offer ended at " +
+              std::to_string(end) + " ms\n";
+      ReleaseAndFlush({&a, &b});
+      if (read.size() > 1) ++together;
+      if (end - first_read > 20) ++slow;
     }
-    ASSERT_FALSE(read.empty()) << "the game read no buzz during the offer";
-    ASSERT_EQ(read[0], 'Y') << "player 1 pressed first";
-    int16_t last = read.back() == 'Y' ? 1 : 2;
-    EXPECT_EQ(scorer, last) << "the key read last counts; read: " << read;
-    EXPECT_EQ(a.rumbles, last == 1 ? 1 : 0);
-    EXPECT_EQ(b.rumbles, last == 2 ? 1 : 0);
-    uint64_t second_came = b.pressed_program_ms;
-    runs += "read " + read + " at " + std::to_string(first_read) + " ms, second pressed at " +
-            std::to_string(second_came) + " ms, offer ended at " + std::to_string(end) + " ms\n";
-    ReleaseAndFlush({&a, &b});
-
-    if (second_came <= first_read) {  // both waited when the game looked: no race
-      ++together;
-      continue;
-    }
-    if (end - first_read > 20) {
-      ++slow;
-      continue;
-    }
-    if (read.size() > 1) {  // the second came while the rest of the answer was drawn
-      ++together;
-      continue;
-    }
-    EXPECT_EQ(scorer, 1);
-    ++races;
   }
   EXPECT_LE(slow, kSlowEndsAllowed) << "the offer went on after the first buzz was read:\n" << runs;
-  EXPECT_EQ(races, kRaces) << runs;
   RecordProperty("runs_read_together", together);
   RecordProperty("runs_slow_to_end", slow);
   RecordProperty("runs", runs);
@@ -514,6 +531,8 @@ TEST_F(Buzzers, AWholeGameWithControllersInTheirHands) {
       if (status == "3. _") return type("CLEO\r");
       if (status == "ein(e) _") return type("hund\r");
     }
+    // During an answer every button buzzes: the others keep their hands still.
+    if (typing) return;
     // Everything else waits for a key: answer it once the screen is still.
     if (now < last_change + std::chrono::milliseconds(300) ||
         now < last_act + std::chrono::milliseconds(300))

@@ -7,6 +7,10 @@
 //   idle         waits for a key, for measuring the CPU used meanwhile
 //   collect MS   takes keys as they come for MS milliseconds
 //   fill         the EGA screen all white, until a key is pressed
+//   edges        white on black, until a key is pressed: on the left half
+//                rows 20, 61, 142 and 303 and the block of rows 200 to 260;
+//                on the right half columns 450, 517 and 598 and the block of
+//                columns 620 to 630 (EDGES_LEFT and EDGES_RIGHT below)
 //   offer        two players, a one-question catalogue: the game's question
 //                and its offers until someone buzzes; the status line then
 //                names the scoring player ("2 Punkte, SPIELER n!")
@@ -69,6 +73,15 @@ void Probe() {
     SetFillStyle(SolidFill, 15);
     Bar(0, 0, GetMaxX(), GetMaxY());
     ReadKey();
+  } else if (g_mode == "edges") {
+    RegisterGraphicsDrivers();
+    StartGraphics();
+    SetFillStyle(SolidFill, 15);
+    for (int y : {20, 61, 142, 303}) Bar(0, y, 399, y);
+    Bar(0, 200, 399, 260);
+    for (int x : {450, 517, 598}) Bar(x, 0, x, 349);
+    Bar(620, 0, 630, 349);
+    ReadKey();
   } else if (g_mode == "offer") {
     StartOneQuestionGame();
     bool right = AskQuestion();
@@ -86,7 +99,7 @@ void Probe() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: sdl_probe keys N | collect MS | firstframe | tone HZ MS | idle | fill | offer [options]\n");
+    std::fprintf(stderr, "usage: sdl_probe keys N | collect MS | firstframe | tone HZ MS | idle | fill | edges | offer [options]\n");
     return 64;
   }
   g_mode = argv[1];
@@ -98,8 +111,8 @@ int main(int argc, char** argv) {
   }
   // The remaining arguments are the program's own options.
   argv[used - 1] = argv[0];
-  pc::Options opts;
-  int code = pc::ParseOptions(argc - used + 1, argv + used - 1, &opts);
+  launcher::Options opts;
+  int code = launcher::ParseOptions(argc - used + 1, argv + used - 1, &opts);
   if (code >= 0) return code;
-  return pc::RunProgram(opts, Probe, pc::MakeSdlBackend);
+  return launcher::RunProgram(opts, Probe, pc::MakeSdlBackend);
 }

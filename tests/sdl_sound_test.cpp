@@ -84,7 +84,7 @@ std::vector<float> PlayOnDiskDriver(const std::function<void()>& program) {
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   {
-    pc::Options opts;
+    launcher::Options opts;
     std::string error;
     std::unique_ptr<pc::Backend> b = pc::MakeSdlBackend(opts, &error);
     EXPECT_TRUE(b) << error;

@@ -79,16 +79,60 @@ TEST(SdlWindow, EveryScaleModeKeepsFourToThree) {
         pc::Size pre = pc::SharpPrescale(s[0], s[1], p);
         EXPECT_EQ(pre.w % s[0], 0);
         EXPECT_EQ(pre.h % s[1], 0);
-        // Sharp: smoothing adds less than one window pixel to each emulated one.
-        if (pre.w < p.w) {
-          EXPECT_LT(p.w - pre.w, s[0]);
+        // Sharp: smoothing only ever takes the picture down, by less than
+        // one window pixel for each emulated one (by no more than half).
+        EXPECT_GE(pre.w, p.w);
+        EXPECT_GE(pre.h, p.h);
+        if (p.w > s[0]) {
+          EXPECT_LT(pre.w - p.w, s[0]);
         }
-        if (pre.h < p.h) {
-          EXPECT_LT(p.h - pre.h, s[1]);
+        if (p.h > s[1]) {
+          EXPECT_LT(pre.h - p.h, s[1]);
         }
       }
     }
   }
+}
+
+// A remembered window opens no larger than its display's free part, and wholly on it.
+TEST(SdlWindowState, ARememberedWindowIsFittedToItsDisplay) {
+  using pc::DeskRect;
+  using pc::WindowState;
+  // A full HD display with a panel of 40 pixels at the top, and a second one to its right.
+  const std::vector<DeskRect> bounds{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+  const std::vector<DeskRect> usable{{0, 40, 1920, 1040}, {1920, 0, 1280, 1024}};
+  struct Case {
+    const char* what;
+    WindowState last;
+    bool placed;
+    WindowState want;  // x and y only when placed
+  } cases[] = {
+      {"a window that fits stays", {100, 100, 1280, 960, false}, true, {100, 100, 1280, 960, false}},
+      {"standing out at the bottom", {100, 200, 1280, 960, false}, true, {100, 120, 1280, 960, false}},
+      {"far larger than the display", {0, 0, 16384, 16384, false}, true, {0, 40, 1920, 1040, false}},
+      {"wider only", {10, 50, 4000, 600, false}, true, {0, 50, 1920, 600, false}},
+      {"partly off to the right", {1500, 300, 800, 600, true}, true, {1120, 300, 800, 600, true}},
+      {"partly off at the top and left", {-300, -200, 800, 600, false}, true, {0, 40, 800, 600, false}},
+      {"mostly on the second display", {2800, 900, 800, 600, false}, true, {2400, 424, 800, 600, false}},
+      {"on a display no longer there", {5000, 3000, 800, 600, false}, false, {0, 0, 800, 600, false}},
+      {"off every display and too large", {-9000, 0, 9000, 9000, false}, false, {0, 0, 1920, 1040, false}},
+      {"a mere sliver on the display", {1860, 100, 800, 600, false}, true, {1920, 100, 800, 600, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowState got;
+    ASSERT_EQ(pc::FitToDisplays(c.last, bounds, usable, &got), c.placed);
+    EXPECT_EQ(got.w, c.want.w);
+    EXPECT_EQ(got.h, c.want.h);
+    EXPECT_EQ(got.fullscreen, c.want.fullscreen);
+    if (c.placed) {
+      EXPECT_EQ(got.x, c.want.x);
+      EXPECT_EQ(got.y, c.want.y);
+    }
+  }
+  WindowState got;
+  EXPECT_FALSE(pc::FitToDisplays({0, 0, 800, 600, false}, {}, {}, &got)) << "no display known";
+  EXPECT_EQ(got.w, 800);
 }
 
 TEST(SdlWindowState, WrittenStateReadsBack) {

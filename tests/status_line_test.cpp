@@ -7,6 +7,7 @@
 #include "quiz/status_line.h"
 #include "screen_support.h"
 #include "support.h"
+#include "trace_log.h"
 
 namespace {
 
@@ -88,7 +89,12 @@ TEST(StatusLinePaceTest, BuzzerRulesOverOneOffer) {
   const std::string fifty(50, 'a'), sixty = std::string(50, 'b') + "cdefghijkl";
   const PaceCase cases[] = {
       {"a buzz stops the clicks", 1, "Paris", 'q', "", "@1 y", 1, 'y', 5, 1, 1},
-      {"the last player key wins", 3, "Paris", 'q', "y+", "", 3, '+', 5, 1, 1},
+      {"of two player keys waiting, the first owns the answer", 2, "Paris", 'q', "yn", "", 1, 'n', 5, 1, 1},
+      {"... whoever pressed first", 2, "Paris", 'q', "ny", "", 2, 'y', 5, 1, 1},
+      {"of three player keys waiting, the first owns the answer", 3, "Paris", 'q', "+ny", "", 3, 'y', 5, 1, 1},
+      {"a player's second press changes nothing", 2, "Paris", 'q', "nyn", "", 2, 'n', 5, 1, 1},
+      {"Escape after two buzzes ends the call with the first", 3, "Paris", 'q', "yn\x1b", "", 1, kEscape, 3, 1, 1},
+      {"+ in a game of two after a buzz", 2, "Paris", 'q', "y+", "", 1, '+', 5, 1, 1},
       {"another key after a buzz keeps it", 2, "Paris", 'q', "nx", "", 2, 'x', 5, 1, 1},
       {"+ in a game of two", 2, "Paris", 'q', "", "@1 +", -1, '+', 5, 5, 50},
       {"Escape ends after its step", 2, "Paris", 'q', "", "@1 \\e", -1, kEscape, 1, 1, 1},
@@ -141,6 +147,61 @@ TEST(StatusLinePaceTest, BuzzerRulesOverOneOffer) {
     long want = 10L * c.clicks;
     for (int i = 0; i < c.pauses; ++i) want += pauses[i];
     EXPECT_EQ(static_cast<long>(end), want);
+  }
+}
+
+// Keys that come while the offer runs, at the look of a given step (one look
+// per step): before the first buzz they race the letters; after it they come
+// while the rest of the text is drawn, are read and change LastKey, and the
+// first buzz keeps the answer.
+TEST(StatusLinePaceTest, TheFirstBuzzReadOwnsTheAnswer) {
+  struct Arrival {
+    int step;
+    std::string keys;
+  };
+  struct Case {
+    const char* what;
+    int players;
+    std::vector<Arrival> arrivals;
+    int buzz;
+    char last_key;
+    int letters, clicks;
+  };
+  const Str text("DIE HAUPTSTADT VON FRANKREICH");  // 29 letters
+  const Case cases[] = {
+      {"two players, the second a step later", 2, {{3, "y"}, {4, "n"}}, 1, 'n', 29, 3},
+      {"two players, the second at the last step", 2, {{3, "n"}, {50, "Y"}}, 2, 'Y', 29, 3},
+      {"three players one after the other", 3, {{2, "n"}, {5, "+"}, {9, "y"}}, 2, 'y', 29, 2},
+      {"three players, the later two pressed together", 3, {{6, "+"}, {7, "yn"}}, 3, 'n', 29, 6},
+      {"Escape after a buzz ends the call after its step", 2, {{3, "y"}, {6, "\x1b"}}, 1, kEscape, 6, 3},
+      {"Escape after two buzzes", 3, {{3, "+"}, {4, "y"}, {5, "\x1b"}}, 3, kEscape, 5, 3},
+      {"a key of no player after a buzz", 2, {{2, "n"}, {4, "x"}}, 2, 'x', 29, 2},
+      {"+ in a game of two is no buzz, the later N is", 2, {{2, "+"}, {5, "n"}}, 2, 'n', 29, 5},
+      {"an extended key after a buzz", 2, {{2, "y"}, {3, std::string("\0\x4e", 2)}}, 1, 'N', 29, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int step = 0;
+    Pc machine(Adapter::EGA, ".", [&](bool blocking) -> std::vector<uint8_t> {
+      if (blocking) return {};
+      ++step;
+      for (const Arrival& a : c.arrivals)
+        if (a.step == step) return std::vector<uint8_t>(a.keys.begin(), a.keys.end());
+      return {};
+    });
+    machine.EnterGraphics();
+    PlayerCount = static_cast<int16_t>(c.players);
+    LastKey = 'q';
+    test::TraceLog trace(&machine.backend());
+    ASSERT_EQ(machine.Run([&] { ShowStatusLine(true, text); }), -1);
+    EXPECT_EQ(BuzzingPlayer, c.buzz);
+    EXPECT_EQ(LastKey, c.last_key);
+    EXPECT_EQ(static_cast<int>(trace.Of("text").size()), c.letters);
+    EXPECT_EQ(static_cast<int>(trace.Of("sound").size()), c.clicks);
+    std::string read, sent;
+    for (const auto& e : trace.Of("key")) read += static_cast<char>(e["code"].get<int>());
+    for (const Arrival& a : c.arrivals) sent += a.keys;
+    EXPECT_EQ(read, sent) << "every key that came is read, in order";
   }
 }
 

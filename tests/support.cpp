@@ -38,13 +38,13 @@ std::string TempDir::Read(const std::string& name) const {
 
 Pc::Pc(pc::Adapter adapter, const std::string& content_dir, const std::string& script,
        uint32_t seed)
-    : pc::TestMachine(adapter, content_dir, script, seed) {
+    : launcher::TestMachine(adapter, content_dir, script, seed) {
   EXPECT_EQ(script_error(), "");
 }
 
 Pc::Pc(pc::Adapter adapter, const std::string& content_dir, PlayerKeys::Decide decide,
        uint32_t seed)
-    : pc::TestMachine(adapter, content_dir, std::make_unique<PlayerKeys>(std::move(decide)), seed) {}
+    : launcher::TestMachine(adapter, content_dir, std::make_unique<PlayerKeys>(std::move(decide)), seed) {}
 
 void Pc::EnterGraphics() {
   ASSERT_EQ(Run(StartGraphics), -1) << "no graphics on this adapter";
@@ -61,28 +61,6 @@ int Pc::Pixel(int x, int y) const {
   pc::RenderScreen(img);
   if (x < 0 || y < 0 || x >= img.width || y >= img.height) return -1;
   return PaletteIndex(img.pixels[static_cast<std::size_t>(y) * img.width + x]);
-}
-
-TraceLog::TraceLog(pc::Backend* clock) {
-  if (clock) pc::SetTraceClock([clock] { return static_cast<unsigned long long>(clock->Now()); });
-  pc::SetTraceEcho([this](const std::string& line) { events_.push_back(nlohmann::json::parse(line)); });
-}
-TraceLog::~TraceLog() {
-  pc::SetTraceEcho(nullptr);
-  pc::SetTraceClock(nullptr);
-}
-
-std::vector<nlohmann::json> TraceLog::Of(const std::string& ev) const {
-  std::vector<nlohmann::json> out;
-  for (const auto& e : events_)
-    if (e["ev"] == ev) out.push_back(e);
-  return out;
-}
-
-nlohmann::json TraceLog::Text(const std::string& s) const {
-  for (const auto& e : events_)
-    if (e["ev"] == "text" && e["s"] == s) return e;
-  return nullptr;
 }
 
 void PlayerKeys::Poll(uint64_t&, bool blocking) {
@@ -103,9 +81,9 @@ void WriteMinimalContent(const TempDir& dir) {
   dir.Write("hun", picture);
 }
 
-RunResult RunExe(const std::string& args) {
+RunResult RunExe(const std::string& args, const std::string& env) {
   TempDir d;
-  std::string cmd = std::string(KORVALINT_EXE) + " " + args + " >" + d.path() + "/out 2>" +
+  std::string cmd = (env.empty() ? "" : "env " + env + " ") + std::string(KORVALINT_EXE) + " " + args + " >" + d.path() + "/out 2>" +
                     d.path() + "/err";
   int status = std::system(cmd.c_str());
   RunResult r;

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 
-#include "launcher/keyscript.h"
+#include "platform/headless/keyscript.h"
 #include "launcher/test_machine.h"
+#include "platform/pc/dos_names.h"
 #include "platform/pc/dosfile.h"
+#include "platform/pc/io_check.h"
 #include "platform/pc/machine.h"
 #include "shared/globals.h"
 #include "shared/helpers.h"
@@ -34,23 +35,6 @@ class TempDir {
   std::string path_;
 };
 
-// Collects the trace events of an in-process run, parsed.
-class TraceLog {
- public:
-  // With a backend, events carry its clock in "t".
-  explicit TraceLog(pc::Backend* clock = nullptr);
-  ~TraceLog();
-  const std::vector<nlohmann::json>& events() const { return events_; }
-  // Events of one kind, in order.
-  std::vector<nlohmann::json> Of(const std::string& ev) const;
-  // The `text` event whose text is s, or null.
-  nlohmann::json Text(const std::string& s) const;
-  void Clear() { events_.clear(); }
-
- private:
-  std::vector<nlohmann::json> events_;
-};
-
 // Keys from a function asked at every look at the keyboard, like a player who
 // watches the screen. `decide` gets whether the program blocks and returns the
 // codes to type now (none at a blocking look ends the run with 130).
@@ -66,7 +50,7 @@ class PlayerKeys : public pc::KeySource {
 
 // The test machine with the given adapter and content directory; keys from a
 // script text, or from a player who decides them as the program runs.
-class Pc : public pc::TestMachine {
+class Pc : public launcher::TestMachine {
  public:
   explicit Pc(pc::Adapter adapter = pc::Adapter::VGA, const std::string& content_dir = ".",
               const std::string& script = "", uint32_t seed = 1);
@@ -88,7 +72,8 @@ struct RunResult {
   int code = -1;
   std::string out, err;
 };
-// Runs the real executable with the arguments (shell-quoted by the caller).
-RunResult RunExe(const std::string& args);
+// Runs the real executable with the arguments (shell-quoted by the caller),
+// its environment changed as `env` asks env(1) to (e.g. "-u DISPLAY X=1").
+RunResult RunExe(const std::string& args, const std::string& env = "");
 
 }  // namespace test

@@ -62,7 +62,7 @@ std::vector<std::string> PagesAtEachKey(const std::string& keys) {
   dir.Write("015", " Kopfzeile des Katalogs\r\nGEO Frage? Antwort\r\n");
   Pc machine(Adapter::VGA, dir.path(), keys);
   std::vector<std::string> pages;
-  pc::SetTraceEcho([&](const std::string& line) {
+  launcher::SetTraceEcho([&](const std::string& line) {
     if (line.find("\"ev\":\"key\"") == std::string::npos) return;
     for (int r = 0; r < pc::kTextRows; ++r) {
       std::string row = Trimmed(machine.TextRow(r));
@@ -74,7 +74,7 @@ std::vector<std::string> PagesAtEachKey(const std::string& keys) {
     pages.push_back("");
   });
   machine.Run(MainSequence);
-  pc::SetTraceEcho(nullptr);
+  launcher::SetTraceEcho(nullptr);
   return pages;
 }
 

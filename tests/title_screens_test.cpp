@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/main_sequence.h"
 #include "screen_support.h"
 #include "launcher/trace.h"
@@ -57,7 +59,7 @@ TEST_P(TitleScreens, LinesStandAtTheirPlacesInsideTheBand) {
   bool graphics = false;
   int keys_in_graphics = 0;
   std::vector<int> size_screen_pixels;  // colours of the size screen as the key ends it
-  pc::SetTraceEcho([&](const std::string& line) {
+  launcher::SetTraceEcho([&](const std::string& line) {
       auto e = nlohmann::json::parse(line);
       if (e["ev"] == "initgraph") graphics = true;
       if (!graphics) return;
@@ -73,7 +75,7 @@ TEST_P(TitleScreens, LinesStandAtTheirPlacesInsideTheBand) {
       drawn.push_back({e["s"], x, e["y"], e["color"], e["h"], left, left + w, e["y"].get<int>() + TextHeight(s)});
     });
   machine.Run(MainSequence);
-  pc::SetTraceEcho(nullptr);
+  launcher::SetTraceEcho(nullptr);
   const char* size_lines[] = {"Umfang:", "Korva Lint Teil Eins", "besteht aus",
                               c.empty_index ? "0 Bildern und 3 Fragen." : "20 Bildern und 208 Fragen."};
   const char* welcome_lines[] = {" Herzlich", " Willkommen", " bei KORVA", "     LINT !"};

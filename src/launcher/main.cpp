@@ -10,8 +10,8 @@
 #endif
 
 int main(int argc, char** argv) {
-  pc::Options opts;
-  int code = pc::ParseOptions(argc, argv, &opts);
+  launcher::Options opts;
+  int code = launcher::ParseOptions(argc, argv, &opts);
   if (code >= 0) return code;
   if (opts.list_buzzers) {
 #ifdef KORVALINT_HAVE_SDL
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     return 1;
 #endif
   }
-  pc::WindowFactory window;
+  launcher::WindowFactory window;
 #ifdef KORVALINT_HAVE_SDL
   window = pc::MakeSdlBackend;
   if (opts.phones) {
@@ -33,5 +33,5 @@ int main(int argc, char** argv) {
 #else
   if (opts.phones) std::fprintf(stderr, "korvalint: built without a window, so without phones\n");
 #endif
-  return pc::RunProgram(opts, MainSequence, window);
+  return launcher::RunProgram(opts, MainSequence, window);
 }

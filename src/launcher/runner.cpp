@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,12 +14,18 @@
 #include <initializer_list>
 #include <utility>
 
-#include "launcher/keyscript.h"
-#include "launcher/trace.h"
+#include "platform/headless/keyscript.h"
+#include "launcher/run_setup.h"
+#include "platform/headless/control.h"
 #include "platform/headless/headless.h"
+#include "platform/pc/file_test_hooks.h"
 #include "platform/pc/render.h"
+#include "platform/view/render_png.h"
+#include "shared/content_format.h"
 
-namespace pc {
+namespace launcher {
+using namespace pc;
+
 namespace {
 bool Exists(const std::string& p) {
   struct stat st;
@@ -63,9 +70,6 @@ std::string ParentDir(const std::string& file) {
   return file.find('/') == std::string::npos ? "." : file.substr(0, file.rfind('/') + 1);
 }
 
-// The name the game opens its high-score table by.
-constexpr const char* kHighScoreName = "KORVLINT.HSC";
-
 // A content directory's name as one plain directory name: the table of
 // content/general lives in .../korvalint/general/.
 std::string TableDirName(const std::string& content_dir) {
@@ -81,6 +85,30 @@ std::string TableDirName(const std::string& content_dir) {
       c = '_';
   if (base.empty() || base.find_first_not_of('.') == std::string::npos) base = "content";
   return base;
+}
+
+// Why the first save could not make the player's table: the nearest of its
+// directories that already exists is no directory or takes no new entry.
+// Empty when it can, as far as can be told before trying.
+std::string WhyNoTableCanBeMade(const std::string& table) {
+  struct stat st;
+  // A table there is saved only by writing it.
+  if (::stat(table.c_str(), &st) == 0)
+    return ::access(table.c_str(), W_OK) == 0 ? "" : table + ": " + std::strerror(errno);
+  std::string p = table;
+  for (;;) {
+    std::string parent = ParentDir(p);
+    if (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+    if (parent == p || parent.empty()) return "";
+    if (::stat(parent.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return parent + " is not a directory";
+      if (::access(parent.c_str(), W_OK | X_OK) != 0)
+        return parent + ": " + std::strerror(errno);
+      return "";
+    }
+    if (errno != ENOENT && errno != ENOTDIR) return parent + ": " + std::strerror(errno);
+    p = parent;
+  }
 }
 
 std::string ExeDir() {
@@ -168,7 +196,7 @@ std::string UsageText() {
       "\n"
       "Keys:\n"
       "  Y, N, +             the buzzers of players 1, 2 and 3 while an answer is typed\n"
-      "                      out (+ also on the keypad)\n"
+      "                      out (+ also on the keypad); the first to press takes it\n"
       "  Escape              stop the game (it asks whether to end)\n"
       "  F12                 window: save a PNG of the screen in the current directory\n"
       "  Alt+Enter           window: full screen on or off\n"
@@ -177,13 +205,14 @@ std::string UsageText() {
       "are the players' buzzers, numbered in the order they are connected (a party\n"
       "set gives one player per handset); one that comes back keeps its player.\n"
       "  buzz (types Y, N, +)  X, Y, shoulder buttons, triggers; a handset's red\n"
-      "                        button; any button of another joystick\n"
+      "                        button; any button of another joystick; while an\n"
+      "                        answer is typed out, every button but Escape's\n"
       "  yes J / no N          A / B; a handset's green / orange\n"
       "  Escape                Back; a handset's blue\n"
       "A buzzer never answers: while the game waits for a key it is just a key (Tab).\n"
       "Yes and no count only while the game waits for a key. A buzz is the player's\n"
-      "key as if typed, so two buzzes are decided as at the keyboard. Names are typed\n"
-      "on the keyboard.\n"
+      "key as if typed, so two buzzes are decided as at the keyboard: the first read\n"
+      "takes the answer. Names are typed on the keyboard.\n"
       "\n"
       "High scores: a content directory named by --data, or the current directory,\n"
       "keeps its table in its own KORVLINT.HSC, shared by all who play there. The\n"
@@ -370,7 +399,7 @@ std::string ScoresFile(const Options& opts, const std::string& content_dir, bool
   if (!bundled) return "";
   std::string dir = PlayerDataDir();
   if (dir.empty()) return "";
-  return dir + "/" + TableDirName(content_dir) + "/" + kHighScoreName;
+  return dir + "/" + TableDirName(content_dir) + "/" + std::string(kHighScoreFile.view());
 }
 
 int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window) {
@@ -389,11 +418,17 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
     std::fprintf(stderr, "korvalint: content directory %s is not a directory\n", dir.c_str());
     return kExitUsage;
   }
-  SetContentDir(dir);
   // The tests' way to make copies of the game meet in the middle of a save.
-  uint32_t hold = 0;
-  if (const char* h = std::getenv("KORVALINT_HOLD_SAVE_MS"); h && ParseNumber(h, &hold))
-    SimulateHoldBeforeRename(hold > 60000 ? 60000 : hold);
+  struct Hold {
+    const char* variable;
+    void (*simulate)(long);
+  };
+  for (Hold hold : {Hold{"KORVALINT_HOLD_SAVE_MS", SimulateHoldBeforeRename},
+                    Hold{"KORVALINT_HOLD_TURN_MS", SimulateHoldBeforeWriting}}) {
+    uint32_t ms = 0;
+    if (const char* h = std::getenv(hold.variable); h && ParseNumber(h, &ms))
+      hold.simulate(ms > 60000 ? 60000 : ms);
+  }
   std::string scores = ScoresFile(opts, dir, bundled);
   if (!opts.scores_file.empty()) {
     // The game goes on: it plays as with a table that cannot be saved.
@@ -407,6 +442,10 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
                    scores.c_str(), parent.c_str());
   } else if (bundled && scores.empty()) {
     std::fprintf(stderr, "korvalint: no home directory; high scores are kept in %s\n", dir.c_str());
+  } else if (bundled) {
+    std::string why = WhyNoTableCanBeMade(scores);
+    if (!why.empty())
+      std::fprintf(stderr, "korvalint: high scores cannot be saved in %s: %s\n", scores.c_str(), why.c_str());
   }
 
   // The picture is taken only at the end: say before the game that it would be lost.
@@ -439,9 +478,11 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
       keys = std::make_unique<ScriptKeys>(std::move(items));
     }
     if (opts.control) keys = std::make_unique<ControlKeys>(stdin, stdout);
+    bool no_keys = !keys;
     // The robot reads standard output: messages go beside it.
     auto h = std::make_unique<HeadlessBackend>(std::move(keys), opts.control ? stderr : stdout);
     h->SetTimeLimit(uint64_t{opts.max_time_s} * 1000);
+    h->ExplainMissingKeys(no_keys);
     backend = std::move(h);
   } else {
     std::string error;
@@ -462,33 +503,47 @@ int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window)
     // Lines are short: each one leaves in a single write.
     std::setvbuf(trace, nullptr, _IOFBF, 1 << 16);
   }
-  Backend* b = backend.get();
-  ResetMachine(opts.adapter, b, seed);
+  RunSettings run;
+  run.adapter = opts.adapter;
+  run.seed = seed;
+  run.content_dir = dir;
+  run.scores_file = scores;
+  // The player's own directory is made by the first save; a file the player named is not.
+  run.make_scores_dirs = opts.scores_file.empty();
+  run.trace_file = trace;
   // In a window people and programs follow the trace as the game is played;
   // a headless game runs faster than anyone can follow, and flushing every
   // line would slow it.
-  SetTraceFile(trace, !headless);
-  SetTraceClock([b] { return static_cast<unsigned long long>(b->Now()); });
+  run.flush_trace_lines = !headless;
   if (opts.control)
-    SetTraceEcho([](const std::string& line) {
+    run.trace_echo = [](const std::string& line) {
       std::fputs(line.c_str(), stdout);
       std::fputc('\n', stdout);
       std::fflush(stdout);
-    });
-
-  // The player's own directory is made by the first save; a file the player named is not.
-  if (!scores.empty()) MapDosName(kHighScoreName, scores, opts.scores_file.empty());
-  int code = PlayTraced(game);
-  if (!opts.screenshot_file.empty() && !SaveScreenshot(opts.screenshot_file, opts.mono))
-    std::fprintf(stderr, "korvalint: cannot write %s\n", opts.screenshot_file.c_str());
-  SetTraceEcho(nullptr);
-  SetTraceFile(nullptr);
-  SetTraceClock(nullptr);
-  if (trace) std::fclose(trace);
-  ResetMachine(opts.adapter, nullptr);
-  MapDosName(kHighScoreName, "");
+    };
+  int code;
+  {
+    RunSetup setup(run, backend.get());
+    code = setup.Play(game);
+    if (!opts.screenshot_file.empty() && !SaveScreenshot(opts.screenshot_file, opts.mono))
+      std::fprintf(stderr, "korvalint: --screenshot: cannot write %s: %s\n", opts.screenshot_file.c_str(),
+                   std::strerror(errno));
+  }
+  // The trace's lines are buffered: a disk that took none of them says so only here.
+  if (trace) {
+    errno = 0;
+    bool failed = std::fflush(trace) != 0 || std::ferror(trace) != 0;
+    int err = errno;
+    if (std::fclose(trace) != 0) {
+      failed = true;
+      if (err == 0) err = errno;
+    }
+    if (failed)
+      std::fprintf(stderr, "korvalint: --trace %s: the trace could not be written: %s\n",
+                   opts.trace_file.c_str(), std::strerror(err != 0 ? err : EIO));
+  }
   backend.reset();
   return code;
 }
 
-}  // namespace pc
+}  // namespace launcher

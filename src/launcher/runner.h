@@ -9,19 +9,20 @@
 #include <vector>
 
 #include "platform/pc/host.h"
+#include "platform/view/view_options.h"
 
-namespace pc {
+namespace launcher {
 
 // Parses --buzzer P=JOY:BUTTON; false with the reason in *error.
-bool ParseBuzzerMapping(const std::string& text, BuzzerMapping* out, std::string* error);
+bool ParseBuzzerMapping(const std::string& text, pc::BuzzerMapping* out, std::string* error);
 
-struct Options : ViewOptions {
+struct Options : pc::ViewOptions {
   bool headless = false;
   bool control = false;
   bool has_seed = false;
   uint32_t seed = 0;
   std::string data_dir, pack, keys_file, trace_file, screenshot_file, scores_file;
-  Adapter adapter = Adapter::VGA;
+  pc::Adapter adapter = pc::Adapter::VGA;
   bool list_buzzers = false;  // --buzzers: list the controllers and end
   bool phones = false;        // --phones: the players' phones are buzzers too
   uint16_t phones_port = 8790;
@@ -39,7 +40,7 @@ int ParseOptions(int argc, char** argv, Options* opts);
 std::string UsageText();
 
 // A window backend, when the program was built with one.
-using WindowFactory = std::function<std::unique_ptr<Backend>(const ViewOptions&, std::string* error)>;
+using WindowFactory = std::function<std::unique_ptr<pc::Backend>(const pc::ViewOptions&, std::string* error)>;
 
 // Runs `game` on the emulated PC as the options say and returns the exit code.
 int RunProgram(const Options& opts, void (*game)(), const WindowFactory& window);
@@ -60,4 +61,4 @@ std::string PlayerDataDir();
 // content, one table for each content directory in PlayerDataDir().
 std::string ScoresFile(const Options& opts, const std::string& content_dir, bool bundled);
 
-}  // namespace pc
+}  // namespace launcher

@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "app/main_sequence.h"
-#include "launcher/keyscript.h"
+#include "platform/headless/keyscript.h"
 #include "platform/pc/pc.h"
 #include "shared/globals.h"
 
-namespace pc {
+namespace launcher {
+using namespace pc;
+
 namespace {
 HaltSignal g_last_halt{-1};
 }  // namespace
@@ -28,16 +30,19 @@ TestMachine::TestMachine(Adapter adapter, const std::string& content_dir,
 }
 
 void TestMachine::Start(Adapter adapter, const std::string& content_dir, uint32_t seed) {
-  ResetMachine(adapter, backend_.get(), seed);
-  SetContentDir(content_dir);
-  ClearMemoryFiles();
+  RunSettings run;
+  run.adapter = adapter;
+  run.seed = seed;
+  run.content_dir = content_dir;
+  run_ = std::make_unique<RunSetup>(run, backend_.get());
+  backend_->SetTimeLimit(kTimeLimitMs, "the test machine's limit");
   ResetGlobals();
   Randomize();
   RegisterGraphicsDrivers();
   RegisterBGIfont(TriplexFontProc);
 }
 
-TestMachine::~TestMachine() { ResetMachine(Adapter::VGA, nullptr); }
+TestMachine::~TestMachine() = default;
 
 bool TestMachine::ScriptDone() {
   auto* script = dynamic_cast<ScriptKeys*>(backend_->keys());
@@ -56,4 +61,4 @@ int TestMachine::Run(const std::function<void()>& f) {
 
 const HaltSignal& TestMachine::LastHalt() { return g_last_halt; }
 
-}  // namespace pc
+}  // namespace launcher

@@ -9,35 +9,43 @@
 #include <memory>
 #include <string>
 
+#include "launcher/run_setup.h"
 #include "platform/headless/headless.h"
 
-namespace pc {
+namespace launcher {
 
 class TestMachine {
  public:
+  // The virtual time after which a run stops with 130 and says so on stderr:
+  // a game that a fault keeps from ending fails its test in a second instead
+  // of spinning until the test's timeout. The longest test plays about a
+  // minute of virtual time; an hour goes by in about a third of a second.
+  static constexpr uint64_t kTimeLimitMs = 60 * 60 * 1000;
+
   // Keys from a key script; a script that does not parse gives no keys and
   // leaves its fault in script_error().
-  explicit TestMachine(Adapter adapter = Adapter::VGA, const std::string& content_dir = ".",
+  explicit TestMachine(pc::Adapter adapter = pc::Adapter::VGA, const std::string& content_dir = ".",
                        const std::string& script = "", uint32_t seed = 1);
-  TestMachine(Adapter adapter, const std::string& content_dir, std::unique_ptr<KeySource> keys,
+  TestMachine(pc::Adapter adapter, const std::string& content_dir, std::unique_ptr<pc::KeySource> keys,
               uint32_t seed = 1);
   ~TestMachine();
   TestMachine(const TestMachine&) = delete;
   TestMachine& operator=(const TestMachine&) = delete;
 
-  HeadlessBackend& backend() { return *backend_; }
+  pc::HeadlessBackend& backend() { return *backend_; }
   const std::string& script_error() const { return script_error_; }
   // Whether a key script's keys are all typed (true without a script).
   bool ScriptDone();
   // Runs f; returns the code it halted with, or -1 when it returned.
   static int Run(const std::function<void()>& f);
   // The last halt through the I/O check, when Run returned its code.
-  static const HaltSignal& LastHalt();
+  static const pc::HaltSignal& LastHalt();
 
  private:
-  void Start(Adapter adapter, const std::string& content_dir, uint32_t seed);
-  std::unique_ptr<HeadlessBackend> backend_;
+  void Start(pc::Adapter adapter, const std::string& content_dir, uint32_t seed);
+  std::unique_ptr<pc::HeadlessBackend> backend_;
+  std::unique_ptr<RunSetup> run_;  // ends before the backend it runs on
   std::string script_error_;
 };
 
-}  // namespace pc
+}  // namespace launcher

@@ -6,7 +6,9 @@
 #include "platform/pc/host.h"
 #include "platform/pc/trace.h"
 
-namespace pc {
+namespace launcher {
+using namespace pc;
+
 namespace {
 std::FILE* g_file = nullptr;
 bool g_flush_lines = false;
@@ -65,4 +67,4 @@ void Emit(const char* ev, std::initializer_list<TraceField> fields) {
   if (g_echo) g_echo(line);
 }
 }  // namespace
-}  // namespace pc
+}  // namespace launcher

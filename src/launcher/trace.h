@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-namespace pc {
+namespace launcher {
 // Not owned. With flush_lines every event reaches the file as it happens, for
 // readers who follow a run live; otherwise lines are written in blocks.
 void SetTraceFile(std::FILE* f, bool flush_lines = false);
@@ -16,4 +16,4 @@ bool TraceActive();
 void SetTraceClock(std::function<unsigned long long()> now);
 // Plays a game to its end or its halt and traces how it ended; its exit code.
 int PlayTraced(const std::function<void()>& game);
-}  // namespace pc
+}  // namespace launcher

@@ -8,15 +8,14 @@
 #include <string>
 
 #include "app/main_sequence.h"
+#include "launcher/run_setup.h"
 #include "launcher/runner.h"
-#include "launcher/trace.h"
+#include "platform/pc/file_test_hooks.h"
 #include "platform/pc/host.h"
-#include "platform/pc/placement.h"
+#include "platform/view/placement.h"
 #include "platform/web/web_backend.h"
 
 namespace {
-constexpr const char* kHighScoreName = "KORVLINT.HSC";
-
 // Trace events go to the page (its tests read them).
 EM_JS(void, korva_js_trace, (const char* line), {
   if (Module.korvaTrace) Module.korvaTrace(UTF8ToString(line));
@@ -36,37 +35,35 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int korva_play(int adapter, int mono, const char* dir, const char* scores,
                                     unsigned seed, int trace) {
   using namespace pc;
-  SetContentDir(dir);
-  MapDosName(kHighScoreName, scores, true);
   Adapter a = adapter == 0   ? Adapter::None
               : adapter == 1 ? Adapter::CGA
               : adapter == 2 ? Adapter::EGA
               : adapter == 4 ? Adapter::Hercules
                              : Adapter::VGA;
+  launcher::RunSettings run;
+  run.adapter = a;
+  run.seed = seed;
+  run.content_dir = dir;
+  run.scores_file = scores;
+  run.make_scores_dirs = true;
+  if (trace) run.trace_echo = [](const std::string& line) { korva_js_trace(line.c_str()); };
   std::unique_ptr<Backend> backend = MakeWebBackend(Tint(mono));
-  Backend* b = backend.get();
-  ResetMachine(a, b, seed);
-  if (trace) {
-    SetTraceClock([b] { return static_cast<unsigned long long>(b->Now()); });
-    SetTraceEcho([](const std::string& line) { korva_js_trace(line.c_str()); });
-  }
-  int code = PlayTraced(MainSequence);
-  SetTraceEcho(nullptr);
-  SetTraceClock(nullptr);
-  ResetMachine(a, nullptr);
-  MapDosName(kHighScoreName, "");
-  return code;
+  return launcher::RunSetup(run, backend.get()).Play(MainSequence);
 }
 
 // The bundled packs by name, the default first, one a line.
 EMSCRIPTEN_KEEPALIVE const char* korva_packs() {
   static std::string names;
   names.clear();
-  for (const char* p : pc::kBundledPacks) names += std::string(p) + "\n";
+  for (const char* p : launcher::kBundledPacks) names += std::string(p) + "\n";
   return names.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void korva_stop() { pc::StopWebGame(); }
+
+// Tests: every save holds its turn this long before its new version goes in
+// place, so that two tabs' saves meet there.
+EMSCRIPTEN_KEEPALIVE void korva_hold_saves(int ms) { pc::SimulateHoldBeforeRename(ms); }
 
 EMSCRIPTEN_KEEPALIVE void korva_set_mono(int mono) { pc::SetWebMono(Tint(mono)); }
 

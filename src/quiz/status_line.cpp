@@ -25,7 +25,11 @@ void ShowStatusLine(bool typing, const Str& text) {
     }
     if (KeyPressed()) {
       LastKey = ReadKey();
-      for (int j = 1; j <= PlayerCount && j <= 3; ++j)
+      // The first buzz read owns the answer. Presses wait in the type-ahead
+      // buffer in the order they were made, and two made within one pause are
+      // read on two steps in a row: were the later to count, the slower
+      // player would win every close race.
+      for (int j = 1; j <= PlayerCount && j <= 3 && BuzzingPlayer == -1; ++j)
         if (UpCase(LastKey) == PlayerKeys[j]) BuzzingPlayer = static_cast<int16_t>(j);
     }
     if (LastKey == kEscape) break;

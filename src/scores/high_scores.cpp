@@ -6,6 +6,7 @@
 
 #include "platform/pc/dosfile.h"
 #include "platform/pc/pc.h"
+#include "platform/pc/replacement_file.h"
 #include "quiz/status_line.h"
 #include "shared/globals.h"
 #include "shared/helpers.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr int kEntries = kHighScoreEntries;
 constexpr int kNameMax = kHighScoreNameChars;
 constexpr int kRecordSize = kHighScoreRecordBytes;
-const Lit kFileName = "KORVLINT.HSC"_cp;
 
 HighScoreEntry EmptyEntry() {
   HighScoreEntry e;
@@ -57,7 +57,7 @@ namespace {
 void ReadFileImage(THighScoreFileImage& image) {
   image = THighScoreFileImage();
   RecordFile file;
-  if (!TryOpenRecords(file, kFileName)) return;
+  if (!TryOpenRecords(file, kHighScoreFile)) return;
   image.opened = true;
   image.length = static_cast<int16_t>(ReadRecords(file, image.bytes, sizeof image.bytes));
   CloseRecords(file);
@@ -67,7 +67,8 @@ bool FileChangedSinceRead() {
   THighScoreFileImage now;
   ReadFileImage(now);
   const THighScoreFileImage& then = HighScoreFileRead;
-  return now.opened != then.opened || now.length != then.length ||
+  // An empty file holds the same table as none: the save makes one to lock.
+  return now.length != then.length ||
          std::memcmp(now.bytes, then.bytes, static_cast<std::size_t>(now.length)) != 0;
 }
 }  // namespace
@@ -80,21 +81,29 @@ void LoadHighScores() {
     HighScoreTable[i] = DecodeRecord(HighScoreFileRead.bytes + (i - 1) * kRecordSize);
 }
 
+namespace {
+void SayNotSaved() {
+  ShowStatusLine(false, " Highscore nicht gespeichert!"_cp);
+  Delay(2000);
+}
+}  // namespace
+
 void SaveHighScores() {
   ReplacementFile file;
-  bool turn = LockReplacement(file, kFileName);
+  bool turn = LockReplacement(file, kHighScoreFile);
   // Another copy of the game may have saved since this one read the file: the
   // players then go into the table as it stands now, by the same rules.
   if (turn && FileChangedSinceRead()) MergeHighScores();
   if (!turn || !TryCreateReplacement(file)) {
-    ShowStatusLine(false, " Highscore nicht gespeichert!"_cp);
-    Delay(2000);
+    SayNotSaved();
     return;
   }
   uint8_t bytes[kEntries * kRecordSize];
   for (int i = 1; i <= kEntries; ++i) EncodeRecord(HighScoreTable[i], bytes + (i - 1) * kRecordSize);
   WriteReplacement(file, bytes, sizeof bytes);
-  CommitReplacement(file);
+  // A table rewritten where it stands that something else replaced meanwhile
+  // does not hold these players: the game says so as for a save never made.
+  if (!CommitReplacement(file)) SayNotSaved();
 }
 
 void SortHighScores() {

@@ -3,6 +3,7 @@
 // keeps its parts. The game reads by these figures and the content checker
 // checks by them (the Python tools hold the same figures, tested against these).
 #pragma once
+#include "platform/pc/pstring.h"
 
 // Text files (catalogue and index): of a longer line the rest is skipped.
 inline constexpr int kLineChars = 255;
@@ -28,6 +29,7 @@ inline constexpr int kTitleGrid = 9;     // cells a side of the title picture
 inline constexpr int kLargestGrid = 7;   // cells a side at level 5
 inline constexpr int kRevealGridSize = 11;
 
-// The high-score file "KORVLINT.HSC": five records of a name (a length byte
-// and 20 characters) and a 16-bit score.
+// The high-score file: five records of a name (a length byte and 20
+// characters) and a 16-bit score.
+inline constexpr Lit kHighScoreFile = "KORVLINT.HSC"_cp;
 inline constexpr int kHighScoreEntries = 5, kHighScoreNameChars = 20, kHighScoreRecordBytes = 23;

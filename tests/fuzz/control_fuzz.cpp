@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Any line as the robot's reply to a poll.
 #include "fuzz_pc.h"
+#include "platform/headless/control.h"
 
 #include <nlohmann/json.hpp>
 

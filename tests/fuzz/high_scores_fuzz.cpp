@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "fuzz_pc.h"
+#include "platform/pc/file_test_hooks.h"
 #include "scores/high_scores.h"
 
 namespace {

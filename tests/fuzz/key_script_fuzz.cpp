@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       codes += k.count;
     }
   }
-  pc::TestMachine& machine =
+  launcher::TestMachine& machine =
       fuzz::FreshPc(pc::Adapter::VGA, std::make_unique<pc::ScriptKeys>(std::move(items)));
   long reads = 0;
   int code = fuzz::Run([&] {

@@ -3,14 +3,16 @@
 // served from 127.0.0.1, typed at through real key events, looked at through
 // its screen's pixels and the game's trace, and reloaded to find its score.
 //
-// Usage: node e2e.mjs BUILD_WEB_DIR CONTENT_DIR [SHOT_DIR]
-import { chromium } from 'playwright-core';
+// Usage: KORVALINT_NODE_MODULES=DIR node e2e.mjs BUILD_WEB_DIR CONTENT_DIR [SHOT_DIR]
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { dosLines, rightAnswers } from './catalogue.mjs';
+
+// From the build directory (scripts/web_test.sh installs it there), never the source tree.
+const { chromium } = await import(path.join(process.env.KORVALINT_NODE_MODULES, 'playwright-core/index.mjs'));
 
 const [webDir, contentDir, shotDir = fs.mkdtempSync('/tmp/korvalint-web-')] = process.argv.slice(2);
 if (!webDir || !contentDir) {
@@ -143,7 +145,7 @@ function makeZip(entries) {
     head.writeUInt16LE(method, 8);
     head.writeUInt32LE(crc32(e.data), 14);
     head.writeUInt32LE(body.length, 18);
-    head.writeUInt32LE(e.data.length, 22);
+    head.writeUInt32LE(e.claim ?? e.data.length, 22);
     head.writeUInt16LE(name.length, 26);
     const dir = Buffer.alloc(46);
     dir.writeUInt32LE(0x02014b50, 0);
@@ -152,7 +154,7 @@ function makeZip(entries) {
     dir.writeUInt16LE(method, 10);
     dir.writeUInt32LE(crc32(e.data), 16);
     dir.writeUInt32LE(body.length, 20);
-    dir.writeUInt32LE(e.data.length, 24);
+    dir.writeUInt32LE(e.claim ?? e.data.length, 24);
     dir.writeUInt16LE(name.length, 28);
     dir.writeUInt32LE(offset, 42);
     parts.push(head, name, body);
@@ -180,6 +182,115 @@ async function typeKey(page, k) {
   }
 }
 
+// ---- touch play --------------------------------------------------------------
+
+// Plays by taps on the page's controls and the text field only, as people
+// around a tablet do: it follows the game through the wait it announces.
+class TouchPlayer {
+  constructor(page, answers, names) {
+    this.page = page;
+    this.answers = answers;
+    this.names = names;
+    this.named = 0;
+    this.acted = '';
+    this.scored = new Set();
+    this.twoFingers = null;  // the keys a two-finger touch gave, once done
+    this.wantTwoFingers = true;
+    this.quit = false;
+    this.offers = 0;
+  }
+
+  async state() {
+    return this.page.evaluate(() => {
+      const t = window.korva.trace;
+      let headline = '';
+      for (let i = t.length - 1; i >= 0; i--) if (t[i].ev === 'headline') { headline = t[i].s; break; }
+      const points = t.filter((e) => e.ev === 'status' && /Punkt/.test(e.s)).map((e) => e.s);
+      return { w: window.korva.wait, headline, points, running: !!window.korva.running };
+    });
+  }
+
+  async tap(name) {
+    await this.page.getByRole('button', { name, exact: true }).tap();
+  }
+
+  // Two fingers come down 20 ms apart on two buzzers, through the browser's
+  // own touch input.
+  async twoFingerTouch(first, second) {
+    const box = async (i) => {
+      const b = await this.page.locator('#buzz' + i).boundingBox();
+      return { x: b.x + b.width / 2, y: b.y + b.height / 2 };
+    };
+    const a = await box(first), b = await box(second);
+    const cdp = await this.page.context().newCDPSession(this.page);
+    const from = await this.page.evaluate(() => window.korva.keysSent.length);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...a, id: 1 }] });
+    await new Promise((r) => setTimeout(r, 20));
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...a, id: 1 }, { ...b, id: 2 }] });
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await cdp.detach();
+    return this.page.evaluate((n) => window.korva.keysSent.slice(n), from);
+  }
+
+  async step() {
+    const { w, headline, points, running } = await this.state();
+    for (const p of points) for (const [i, n] of this.names.entries()) if (p.includes(n)) this.scored.add(i + 1);
+    if (!w) return { running };
+    const key = `${w.serial}|${w.wait}`;
+    const once = (k) => { if (this.acted === k) return false; this.acted = k; return true; };
+    if (w.wait === 'offer') {
+      if (this.scored.size >= 2 && !this.quit && once(key)) {
+        this.quit = true;
+        await this.tap('Esc');
+        return { running };
+      }
+      const right = this.answers.get(headline);
+      if (right === undefined || w.status !== right || !once(key)) return { running };
+      if (this.wantTwoFingers) {
+        this.wantTwoFingers = false;
+        this.twoFingers = await this.twoFingerTouch(1, 2);
+      } else {
+        const who = this.scored.has(1) ? 2 : 1;
+        await this.tap('Buzzer ' + who);
+      }
+    } else if (w.wait === 'any' && once(key)) {
+      if (w.digits === 3) await this.tap('2');
+      else if (w.digits === 5) await this.tap('1');
+      else await this.tap('Weiter');
+    } else if (w.wait === 'yesno' && once(key)) {
+      if (headline === 'Noch ein Spielchen? (Ja/Nein)') return { running, done: true };
+      await this.tap(headline === 'Wollen Sie das Spiel beenden? (J/N)' ? 'Ja' : 'Nein');
+    } else if (w.wait === 'line' && w.status.endsWith('_') && once(`line|${w.status}|${headline}`)) {
+      const field = this.page.getByRole('textbox', { name: 'Name' });
+      const naming = /Spieler\?$|Name\?$/.test(headline);
+      if (naming && !/^\d\. _$/.test(w.status)) return { running };
+      if (naming) {
+        await field.tap();
+        // The soft keyboard's letters arrive as text input, not as key events.
+        const name = this.names[this.named++];
+        await this.page.keyboard.insertText(name);
+        await this.page.waitForFunction((n) => window.korva.wait.status.endsWith(n + '_'), name);
+      }
+      await this.tap('Enter');
+    }
+    return { running };
+  }
+
+  async until(what, done) {
+    const deadline = Date.now() + STEP_MS;
+    for (;;) {
+      const s = await this.step();
+      if (s.done || done()) return;
+      if (!s.running) throw new Error(`the game ended before ${what}`);
+      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(await this.state())}`);
+      await new Promise((r) => setTimeout(r, 15));
+    }
+  }
+}
+
+const noOverlap = (a, b) => a.x + a.width <= b.x + 0.5 || b.x + b.width <= a.x + 0.5 ||
+                            a.y + a.height <= b.y + 0.5 || b.y + b.height <= a.y + 0.5;
+
 async function screenColours(page) { return page.evaluate(() => window.korva.screenColours()); }
 function count(colours, hex) { return colours.counts[hex] || 0; }
 
@@ -196,7 +307,11 @@ const base = `http://127.0.0.1:${server.address().port}/`;
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
 const failures = [];
 let currentPage = null;
+// KORVA_E2E_ONLY=REGEX runs only the checks whose names match (those that
+// stand on their own: the touch game, the two tabs).
+const only = process.env.KORVA_E2E_ONLY ? new RegExp(process.env.KORVA_E2E_ONLY) : null;
 async function check(name, f) {
+  if (only && !only.test(name)) return;
   const t0 = Date.now();
   try {
     const detail = await f();
@@ -210,6 +325,7 @@ async function check(name, f) {
       const state = await currentPage.evaluate(() => ({
         running: !!window.korva.running, waiting: window.korva.waiting, waits: window.korva.waits,
         state: document.getElementById('game-state').textContent,
+        keysSent: window.korva.keysSent.slice(-20), keys: window.korva.trace.filter((e) => e.ev === "key").slice(-20).map((e) => e.code),
         last: window.korva.trace.slice(-8) })).catch((err) => String(err));
       console.log('      page state: ' + JSON.stringify(state));
     }
@@ -275,8 +391,9 @@ try {
       assert.ok(Math.abs(l.w / l.h - 4 / 3) < 0.01, `${mode}: 4:3, not ${l.w} x ${l.h}`);
       assert.ok(l.w <= l.stageW + 1 && l.h <= l.stageH + 1, `${mode}: inside the page's screen`);
       if (mode === 'sharp') {
-        // Whole multiples of 640 x 350 without smoothing, smoothed only the rest of the way.
-        assert.ok(l.bw % 640 === 0 && l.bh % 350 === 0 && l.bw <= l.w && l.bh <= l.h, JSON.stringify(l));
+        // Whole multiples of 640 x 350 without smoothing, at least as large
+        // as shown, and smoothed down by the rest.
+        assert.ok(l.bw % 640 === 0 && l.bh % 350 === 0 && l.bw >= l.w - 1 && l.bh >= l.h - 1, JSON.stringify(l));
         assert.equal(l.render, 'auto');
       } else {
         assert.deepEqual([l.bw, l.bh, l.render], [640, 350, 'pixelated']);
@@ -294,13 +411,30 @@ try {
     const full = await look();
     assert.ok(full.full && Math.abs(full.w / full.h - 4 / 3) < 0.01, JSON.stringify(full));
     shapes.push(`full screen ${Math.round(full.w)}x${Math.round(full.h)}`);
-    await page.evaluate(() => document.exitFullscreen());
+    // The way out inside full screen: its button, and Escape held for a second.
+    assert.equal(await page.isVisible('#leave-full'), true, 'the button to leave full screen');
+    await page.click('#leave-full');
     await page.waitForFunction(() => !document.fullscreenElement);
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => !!document.fullscreenElement);
+    await page.keyboard.down('Escape');
+    await new Promise((r) => setTimeout(r, 300));
+    assert.ok(await page.evaluate(() => !!document.fullscreenElement), 'a short Escape stays in full screen');
+    await page.waitForFunction(() => !document.fullscreenElement, null, { timeout: 5000 });
+    await page.keyboard.up('Escape');
+    // A big screen is filled without full screen, by the same rules.
+    await page.setViewportSize({ width: 3840, height: 2160 });
+    await page.waitForFunction(() => parseFloat(document.getElementById('screen').style.height) > 1800);
+    const big = await look();
+    assert.ok(Math.abs(big.w / big.h - 4 / 3) < 0.01 && big.h > 1800, JSON.stringify(big));
+    shapes.push(`at 3840x2160 ${Math.round(big.w)}x${Math.round(big.h)}`);
+    await page.setViewportSize({ width: 1024, height: 900 });
     return shapes.join(', ');
   });
 
   await check('the speaker sounds through Web Audio once a key was pressed', async () => {
     assert.equal(await page.locator('#sound-notice').isHidden(), true, 'the notice is gone');
+    assert.ok(await page.evaluate(() => window.korva.audio.worklet), 'played through an audio worklet');
     const peak = await page.evaluate(() => window.korva.audioPeak);
     assert.ok(peak > 0.1 && peak < 0.5, 'the square wave at its volume: ' + peak);
     // The title picture is uncovered with a beep of 400 Hz for 30 ms per cell,
@@ -360,6 +494,17 @@ try {
     await player.until('a points message', () => player.pointsMessages.length > 0);
     assert.match(player.pointsMessages[0], /^2 Punkte, WEBTEST!$/);
     await page.locator('#stage').screenshot({ path: path.join(shotDir, 'points.png') });
+    // Once the buzz is read the offer ends at once: the cell it wins is the
+    // next thing the game draws (the page once took half a second for it).
+    const ev = player.events;
+    const buzz = ev.findIndex((e, i) => e.ev === 'key' && (e.code === 0x59 || e.code === 0x79) &&
+                                        ev.slice(0, i).some((x) => x.ev === 'status' && x.typing));
+    assert.ok(buzz >= 0, 'the buzz was read');
+    const reveal = ev.slice(buzz).find((e) => e.ev === 'reveal');
+    assert.ok(reveal, 'the buzz uncovered a cell');
+    const gap = reveal.t - ev[buzz].t;
+    assert.ok(gap < 100, `the offer ran on for ${gap} ms after the buzz was read`);
+    return `the buzz read to its cell: ${gap} ms`;
   });
 
   await check('a high score written in one page load is read in the next', async () => {
@@ -418,7 +563,7 @@ try {
     await page.locator('#own summary').click();
     await page.setInputFiles('#own-dir', path.join(bad, 'quiz'));
     await page.waitForFunction(() => /error/.test(document.getElementById('own-summary').textContent));
-    assert.match(await page.textContent('#own-summary'), /^Your content has \d+ errors?/);
+    assert.match(await page.textContent('#own-summary'), /^Your content cannot be played: it has \d+ errors?/);
     assert.match(await page.textContent('#own-report'), /^016:1: error: /m);
     assert.match(await page.textContent('#own-report'), /autor: error: title picture not found/);
     assert.equal(await page.isDisabled('#own-play'), true);
@@ -436,6 +581,150 @@ try {
     await page.click('#own-play');
     await own.until('the own content played', () => own.events.some((e) => e.ev === 'headline'));
     assert.equal(await page.inputValue('#pack'), '\u0001own');
+  });
+
+  await check('a whole game by touch alone on a phone, two players buzzing', async () => {
+    const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true,
+                                             isMobile: true, deviceScaleFactor: 2 });
+    const tp = await phone.newPage();
+    currentPage = tp;
+    tp.on('pageerror', (e) => errors.push(e.message));
+    await tp.addInitScript(() => {
+      window.keyEvents = 0;
+      for (const ev of ['keydown', 'keyup', 'keypress']) window.addEventListener(ev, () => window.keyEvents++, true);
+    });
+    await openPage(tp, base + '?trace&seed=11&nosw');
+    const packAnswers = rightAnswers(path.join(contentDir, await tp.inputValue('#pack')));
+    const player = new TouchPlayer(tp, packAnswers, ['JÖRG', 'ANNA']);
+    // The controls of the first wait are there, beside or below the screen and never over it.
+    await tp.waitForFunction(() => window.korva.wait && window.korva.wait.wait !== 'none');
+    const look = await tp.evaluate(() => {
+      const r = (el) => { const b = el.getBoundingClientRect(); return { x: b.x, y: b.y, width: b.width, height: b.height }; };
+      const shown = [...document.querySelectorAll('#panel button, #panel input, .buzzer')]
+        .filter((el) => el.offsetParent !== null).map((el) => ({ id: el.id || el.textContent, box: r(el) }));
+      return { screen: r(document.getElementById('screen')), shown, touch: document.body.classList.contains('touch'),
+               action: getComputedStyle(document.getElementById('play')).touchAction,
+               select: getComputedStyle(document.getElementById('play')).userSelect };
+    });
+    assert.ok(look.touch, 'touch controls on a coarse pointer');
+    assert.equal(look.action, 'none', 'no browser gestures (zoom, scrolling) on the game');
+    assert.equal(look.select, 'none', 'no text selection on the game');
+    assert.ok(look.shown.some((c) => c.id === 'esc'), 'Esc is always there');
+    for (const c of look.shown) assert.ok(noOverlap(c.box, look.screen), `${c.id} is over the screen`);
+    await tp.screenshot({ path: path.join(shotDir, 'touch-first-page.png') });
+    let offerShot = false;
+    await player.until('two players who scored', () => {
+      if (!offerShot && player.acted.endsWith('|offer')) {
+        offerShot = true;
+        tp.screenshot({ path: path.join(shotDir, 'touch-offer.png') }).catch(() => {});
+      }
+      return player.scored.size >= 2;
+    });
+    await tp.screenshot({ path: path.join(shotDir, 'touch-points.png') });
+    await player.until('"Noch ein Spielchen?"', () => false);
+    await tp.screenshot({ path: path.join(shotDir, 'touch-play-again.png') });
+    const trace = await tp.evaluate(() => window.korva.trace);
+    assert.ok(trace.some((e) => e.ev === 'key' && e.code === 0x99), 'Ö from the text field as code page 437');
+    assert.deepEqual(player.twoFingers, ['y', 'n'], 'two fingers give both keys in the order they came down');
+    const keys = trace.filter((e) => e.ev === 'key').map((e) => e.code);
+    const at = keys.findIndex((c, i) => c === 121 && keys[i + 1] === 110);
+    assert.ok(at >= 0, 'the game read "y" and then "n"');
+    assert.ok(trace.some((e) => e.ev === 'text' && /JÖRG/.test(e.s)) ||
+              trace.some((e) => e.ev === 'status' && /JÖRG/.test(e.s)), 'the name with its umlaut');
+    assert.equal(await tp.evaluate(() => window.keyEvents), 0, 'no key events at all');
+    assert.equal(await tp.evaluate(() => window.scrollY), 0, 'the page did not scroll');
+    const wake = await tp.evaluate(() => ('wakeLock' in navigator ? String(window.korva.wakeLock) : 'none'));
+    await phone.close();
+    currentPage = page;
+    return `scored: ${[...player.scored].join(', ')}; wake lock: ${wake}`;
+  });
+
+  await check('the page installs to the home screen, full screen and landscape', async () => {
+    const manifest = JSON.parse(fs.readFileSync(path.join(webDir, 'manifest.webmanifest'), 'utf8'));
+    assert.equal(manifest.display, 'fullscreen');
+    assert.equal(manifest.orientation, 'landscape');
+    for (const icon of manifest.icons) {
+      const png = fs.readFileSync(path.join(webDir, icon.src));
+      const [w, h] = [png.readUInt32BE(16), png.readUInt32BE(20)];
+      assert.equal(`${w}x${h}`, icon.sizes, icon.src);
+    }
+    assert.equal(await page.getAttribute('link[rel=manifest]', 'href'), 'manifest.webmanifest');
+  });
+
+  await check('two tabs that end their games at once keep both players (and lose one without the lock)', async () => {
+    const run = async (lock) => {
+      const ctx = await browser.newContext({ viewport: { width: 800, height: 700 } });
+      const tabs = [await ctx.newPage(), await ctx.newPage()];
+      const q = '?trace&nosw&holdsaves=1500' + (lock ? '' : '&nolock');
+      const players = [];
+      for (const [i, tab] of tabs.entries()) {
+        tab.on('pageerror', (e) => errors.push(e.message));
+        await openPage(tab, base + q + '&seed=' + (21 + i));
+        const pl = new Player(tab, rightAnswers(path.join(contentDir, await tab.inputValue('#pack'))), ['n'],
+                              i ? 'ZWEITER' : 'ERSTER');
+        pl.quitAfterPoints = true;
+        players.push(pl);
+      }
+      // Both play to the final table; there both press a key at the same moment.
+      const finalTable = (pl) => (s) => s.waiting && pl.pointsMessages.length > 0 &&
+                                        pl.headline === '  H I G H   S C O R E S';
+      await Promise.all(players.map((pl) => pl.until('the final table', finalTable(pl))));
+      await Promise.all(tabs.map((t) => t.keyboard.press('Space')));
+      await Promise.all(tabs.map((t) => t.waitForFunction(() => window.korva.saves > 0, null, { timeout: STEP_MS })));
+      const check = await ctx.newPage();
+      await openPage(check, base + '?nosw&seed=5');
+      const table = await check.evaluate(() =>
+        Array.from(FS.readFile(window.korva.scoreFile), (b) => String.fromCharCode(b)).join(''));
+      const states = await Promise.all(tabs.map((t) => t.textContent('#game-state')));
+      await ctx.close();
+      return { first: table.includes('ERSTER'), second: table.includes('ZWEITER'), states };
+    };
+    const locked = await run(true);
+    assert.ok(locked.first && locked.second, 'both players in the table: ' + JSON.stringify(locked));
+    const unlocked = await run(false);
+    assert.ok(!(unlocked.first && unlocked.second), 'without the lock one is lost: ' + JSON.stringify(unlocked));
+    assert.ok(unlocked.states.every((s) => /saved/.test(s)), 'and both said "saved"');
+    return 'with the lock both kept; without, one lost while both said saved';
+  });
+
+  await check('a failed upload leaves the game running and the stored content as it was', async () => {
+    // The good content from before is stored; the game plays the bundled pack.
+    await page.selectOption('#pack', path.basename(packDir));
+    await page.waitForFunction(() => !!window.korva.running);
+    const stored = () => page.evaluate(() => new Promise((resolve) => IDBFS.getDB('/save', (e, db) => {
+      const req = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').getAllKeys();
+      req.onsuccess = () => resolve(req.result.filter((k) => k.startsWith('/save/own/')).sort());
+    })));
+    const before = await stored();
+    assert.ok(before.includes('/save/own/015'), 'the own content stored: ' + before);
+    await page.evaluate(() => { window.korvaGameBefore = window.korva.running; });
+    const traced = await page.evaluate(() => window.korva.trace.length);
+    const bad = fs.mkdtempSync('/tmp/korvalint-own-');
+    fs.mkdirSync(path.join(bad, 'broken'));
+    fs.copyFileSync(path.join(packDir, '015'), path.join(bad, 'broken', '015'));
+    fs.writeFileSync(path.join(bad, 'broken', '016'), 'KEINBILD\r\n');
+    await page.setInputFiles('#own-dir', path.join(bad, 'broken'));
+    await page.waitForFunction(() => /cannot be played/.test(document.getElementById('own-summary').textContent));
+    assert.match(await page.textContent('#own-summary'), /^Your content cannot be played: it has \d+ errors?/);
+    const report = (await page.textContent('#own-report')).split('\n');
+    const firstWarning = report.findIndex((l) => /: warning: /.test(l));
+    const lastError = report.map((l) => /: error: /.test(l)).lastIndexOf(true);
+    assert.ok(lastError >= 0 && (firstWarning < 0 || lastError < firstWarning), 'errors first: ' + report.join(' | '));
+    assert.ok(await page.evaluate(() => window.korva.running === window.korvaGameBefore), 'the same game still runs');
+    // It still reads keys: a key turns its page.
+    await page.keyboard.press('Space');
+    await page.waitForFunction((n) => window.korva.trace.slice(n).some((e) => e.ev === 'key'), traced);
+    assert.deepEqual(await stored(), before, 'the stored content is as it was');
+    // A zip that says 1000 bytes and unpacks to 40 MB.
+    const lying = makeZip([{ name: '015', data: fs.readFileSync(path.join(packDir, '015')) },
+                           { name: 'big', data: Buffer.alloc(40 << 20, 32), claim: 1000 }]);
+    const zipPath = path.join(bad, 'lying.zip');
+    fs.writeFileSync(zipPath, lying);
+    await page.setInputFiles('#own-zip', zipPath);
+    await page.waitForFunction(() => /more than 32 MB/.test(document.getElementById('own-summary').textContent));
+    assert.ok(await page.evaluate(() => window.korva.running === window.korvaGameBefore), 'the same game still runs');
+    assert.deepEqual(await stored(), before, 'the stored content is as it was');
+    return `${lying.length} bytes of zip refused by what it unpacks to`;
   });
 
   await check('the page plays offline once it was loaded', async () => {

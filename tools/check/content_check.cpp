@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "launcher/test_machine.h"
+#include "platform/pc/dos_names.h"
 #include "platform/pc/dosfile.h"
+#include "platform/pc/io_check.h"
 #include "platform/pc/pc.h"
 #include "shared/content_format.h"
 #include "shared/helpers.h"
@@ -609,7 +611,7 @@ void Guarded(const std::string& path, std::vector<Diagnostic>& out, F&& check) {
 }  // namespace
 
 std::vector<Diagnostic> CheckContent(const std::string& dir) {
-  pc::TestMachine machine(pc::Adapter::VGA, dir);
+  launcher::TestMachine machine(pc::Adapter::VGA, dir);
   std::vector<Diagnostic> out;
   Guarded(dir + "/015", out, [](Report& r) { CheckCatalogue(r); });
   std::vector<Picture> pics;

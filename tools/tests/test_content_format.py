@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: MIT
+import importlib.util
 import os
 import re
 import subprocess
 import sys
+import tempfile
 import unittest
 
 TOOLS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -11,7 +13,7 @@ sys.path.insert(0, TOOLS)
 from korvalint_tools import content_format  # noqa: E402
 
 HEADER = os.path.join(TOOLS, "..", "src", "shared", "content_format.h")
-ROBOT = os.path.join(TOOLS, "..", "tests", "e2e", "robot.py")
+ROBOT = os.path.join(TOOLS, "..", "tests", "python", "robot.py")
 
 
 def game_figures():
@@ -66,11 +68,18 @@ class DosLines(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(content_format.split_lines(data), lines)
 
-    def test_the_robot_reads_lines_through_this_module(self):
-        with open(ROBOT, encoding="utf-8") as f:
-            robot = f.read()
-        self.assertIn("from korvalint_tools.content_format import", robot)
-        self.assertNotIn("def read_lines", robot)
+    def test_the_robot_reads_content_as_the_game_does(self):
+        # A CR alone ends a line, a LF alone does not, and Ctrl-Z ends the file.
+        spec = importlib.util.spec_from_file_location("robot", ROBOT)
+        robot = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(robot)
+        with tempfile.TemporaryDirectory() as data:
+            with open(os.path.join(data, "015"), "wb") as f:
+                f.write(b"AAA Eins? alpha\rAAA Wer\nwas? beta\r\n\x1aAAA Drei? gamma\r\n")
+            with open(os.path.join(data, "016"), "wb") as f:
+                f.write(b"hun Hund,Dogge\rkat Katze\r\n\x1adog Dog\r\n")
+            self.assertEqual(robot.catalogue(data), {"Eins?": "alpha", "Wer\nwas?": "beta"})
+            self.assertEqual(robot.guesses(data), ["HUND", "KATZE"])
 
 
 class NoPictureLibraryNeeded(unittest.TestCase):

@@ -59,7 +59,14 @@ void Backend::Message(const std::string& line) {
 }
 
 void EndRun(const HaltSignal& end) {
-  if (end.code != 0) B().FatalEnd();
+  if (end.code != 0) {
+    // The message was written to the text screen: whoever looks last, a
+    // player in the window or a headless run's screenshot, must see it even
+    // when the game ended in graphics mode.
+    M().mode = ScreenMode::Text;
+    MarkScreenChanged();
+    B().FatalEnd();
+  }
   throw end;
 }
 
@@ -246,6 +253,12 @@ void AnnounceStatus(const Str& text, int16_t player_count, const Str names[], co
     ++w.serial;
   }
   B().WaitChanged();
+}
+
+void pc::NoteHeadline(const Str& text) {
+  std::lock_guard<std::mutex> lock(wait_state_mutex);
+  wait_state.headline = text;
+  ++wait_state.serial;
 }
 
 WaitState pc::CurrentWaitState() {

@@ -64,8 +64,6 @@ inline Machine& M() { return *g_current_machine; }
 
 // Ends the run: through Halt, or through the I/O check with the file's name.
 [[noreturn]] void EndRun(const HaltSignal& end);
-// Ends the program with the I/O report for `name`.
-[[noreturn]] void IOCheckFail(int dos_error, const Str& name);
 
 // Screen geometry of the current mode.
 int ScreenWidth();

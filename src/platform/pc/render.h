@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc/host.h"
 
 namespace pc {
+
+// The colour of a monochrome screen (Hercules): the phosphor of its monitor.
+enum class MonoTint { White, Amber, Green };
 
 struct Image {
   int width = 0, height = 0;
@@ -17,9 +19,6 @@ struct Image {
 };
 
 void RenderScreen(Image& out, MonoTint tint = MonoTint::White);
-// False (with errno set) when the file cannot be written.
-bool WritePng(const Image& image, const std::string& path);
-bool SaveScreenshot(const std::string& path, MonoTint tint = MonoTint::White);
 // Code page 437 text in the 8 x 16 console font, each pixel `scale` pixels
 // wide and high, with its top left corner at (x, y); what falls outside the
 // image is left out.

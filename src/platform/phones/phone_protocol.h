@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/pc/host.h"
-#include "platform/pc/keymap.h"
+#include "platform/view/keymap.h"
 
 namespace phones {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/keymap.h"
+#include "platform/view/keymap.h"
 
 namespace phones {
 

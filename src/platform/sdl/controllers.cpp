@@ -215,6 +215,13 @@ void Controllers::ControllerButton(Device& d, int b, const ButtonContext& ctx,
   if (d.mapped && b >= 0 && b < static_cast<int>(d.raw_of_button.size()) &&
       d.raw_of_button[b] >= 0 && MappedPlayer(d, d.raw_of_button[b]))
     return;  // the joystick button event carries it
+  // While an answer is on offer a player grabs the pad and presses whatever
+  // is under his thumb: every button but Back (the players' way to stop) is
+  // his buzzer then.
+  if (ctx.offer && !ctx.waiting && b != SDL_CONTROLLER_BUTTON_BACK) {
+    Buzz(d, d.mapped ? 0 : d.seats[0], ctx, keys);
+    return;
+  }
   // Yes and no only answer a question the game waits on: pressed at any
   // other moment they would wait in the buffer, and "N" is player 2's buzz.
   switch (b) {
@@ -246,8 +253,13 @@ void Controllers::JoystickButton(Device& d, int n, const ButtonContext& ctx,
   }
   int handset = n / kHandsetButtons;
   if (handset >= kHandsets) return;
+  int seat = d.mapped ? 0 : d.seats[static_cast<std::size_t>(handset)];
+  if (ctx.offer && !ctx.waiting && n % kHandsetButtons != 4) {  // all but blue, as on a pad
+    Buzz(d, seat, ctx, keys);
+    return;
+  }
   switch (n % kHandsetButtons) {
-    case 0: Buzz(d, d.mapped ? 0 : d.seats[static_cast<std::size_t>(handset)], ctx, keys); break;
+    case 0: Buzz(d, seat, ctx, keys); break;
     case 1:  // yellow
       if (ctx.waiting) keys->push_back(kKeyAny);
       break;
@@ -327,14 +339,14 @@ std::string Controllers::Describe() const {
     if (d.kind == Kind::Controller) {
       if (!d.mapped)
         out += "  " + PlayerText(d.seats[0]) + ": X, Y, shoulder buttons and triggers buzz\n";
-      out += "  A yes, B no, Back Escape, Start a key\n";
+      out += "  A yes, B no, Back Escape, Start a key; during an answer every button but Back buzzes\n";
     } else if (d.kind == Kind::PartySet) {
       for (int h = 0; h < kHandsets; ++h) {
         out += "  handset " + std::to_string(h + 1) + " (buttons " +
                std::to_string(h * kHandsetButtons) + " to " +
                std::to_string(h * kHandsetButtons + kHandsetButtons - 1) + "): ";
         if (!d.mapped) out += PlayerText(d.seats[static_cast<std::size_t>(h)]) + ", red buzzes, ";
-        out += "green yes, orange no, blue Escape, yellow a key\n";
+        out += "green yes, orange no, blue Escape, yellow a key; during an answer every button but blue buzzes\n";
       }
     } else if (!d.mapped) {
       out += "  " + PlayerText(d.seats[0]) + ": every button buzzes\n";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/pc/host.h"
+#include "platform/view/view_options.h"
 #include "platform/sdl/sdl_keymap.h"
 
 namespace pc {
@@ -26,6 +27,7 @@ inline constexpr int kHandsets = 4, kHandsetButtons = 5;
 // What the program does when a button goes down, as far as the buttons care.
 struct ButtonContext {
   bool waiting = false;  // it waits for a key with an empty buffer
+  bool offer = false;    // an answer is on offer: there is nothing to say yes or no to
 };
 
 class Controllers {

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/pc/tone_synth.h"
+#include "platform/view/tone_synth.h"
 
 namespace pc {
 

@@ -21,6 +21,7 @@
 #include "platform/sdl/sdl_window_state.h"
 #include "platform/sdl/controllers.h"
 #include "platform/sdl/side_panel.h"
+#include "platform/view/render_png.h"
 
 namespace pc {
 
@@ -71,9 +72,7 @@ class SdlBackend : public Backend {
     controllers_.Acknowledge(player);
     if (companion_) companion_->BuzzTaken(player);
   }
-  void WaitChanged() override {
-    if (companion_) companion_->WaitChanged();
-  }
+  void WaitChanged() override;
 
  private:
   struct HeldKey {
@@ -83,7 +82,8 @@ class SdlBackend : public Backend {
     uint64_t next_ns = 0;
   };
 
-  void Pump();
+  // `may_present`: a frame that is due may be presented meanwhile.
+  void Pump(bool may_present = true);
   void Handle(const SDL_Event& e);
   void HandleKeyDown(const SDL_KeyboardEvent& k);
   void HandleText(const char* text);
@@ -105,6 +105,7 @@ class SdlBackend : public Backend {
   std::unique_ptr<WindowCompanion> companion_;
   SDL_Texture* panel_ = nullptr;
   bool waiting_ = false;  // inside a ReadKey that has no key yet
+  bool offer_ = false;    // the game offers an answer and polls for buzzes
   uint64_t start_ns_ = MonotonicNs();
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -163,6 +164,16 @@ bool SdlBackend::Open(std::string* error) {
     *error = SDL_GetError();
     return false;
   }
+  // Without a desktop SDL falls back to a video driver that shows nothing: a
+  // game started from a text console or over ssh would wait invisibly for
+  // keys that never come. Only a driver asked for by name may be such a one.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && *asked)) {
+    *error = "no display (no X11 or Wayland desktop here; --headless plays without a window)";
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     std::fprintf(stderr, "korvalint: no game controllers (%s)\n", SDL_GetError());
   struct sigaction sa {};
@@ -184,17 +195,23 @@ bool SdlBackend::Open(std::string* error) {
   WindowState last;
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = 640 * scale, h = 480 * scale;
   if (LoadWindowState(&last)) {
-    w = last.w;
-    h = last.h;
-    // A place on a display that is no longer there would hide the window.
-    SDL_Rect was{last.x, last.y, last.w, last.h}, display, meet;
+    // A place on a display that is no longer there would hide the window, and
+    // a display may have become smaller since.
+    std::vector<DeskRect> bounds, usable;
     for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
-      if (SDL_GetDisplayBounds(d, &display) == 0 && SDL_IntersectRect(&was, &display, &meet) &&
-          meet.w >= 100 && meet.h >= 100) {
-        x = last.x;
-        y = last.y;
-        break;
-      }
+      SDL_Rect b{0, 0, 0, 0}, u{0, 0, 0, 0};
+      if (SDL_GetDisplayBounds(d, &b) != 0) continue;
+      if (SDL_GetDisplayUsableBounds(d, &u) != 0 || u.w <= 0 || u.h <= 0) u = b;
+      bounds.push_back({b.x, b.y, b.w, b.h});
+      usable.push_back({u.x, u.y, u.w, u.h});
+    }
+    WindowState fitted;
+    bool placed = FitToDisplays(last, bounds, usable, &fitted);
+    w = fitted.w;
+    h = fitted.h;
+    if (placed) {
+      x = fitted.x;
+      y = fitted.y;
     }
     if (last.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   }
@@ -310,7 +327,7 @@ void SdlBackend::HandleText(const char* text) {
 
 void SdlBackend::HandleController(const SDL_Event& e) {
   std::vector<DosKey> keys;
-  bool pressed = controllers_.Handle(e, ButtonContext{waiting_}, &keys);
+  bool pressed = controllers_.Handle(e, ButtonContext{waiting_, offer_}, &keys);
   if (fatal_wait_) {
     fatal_key_ = fatal_key_ || pressed;
     return;
@@ -363,7 +380,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
   }
 }
 
-void SdlBackend::Pump() {
+void SdlBackend::Pump(bool may_present) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) Handle(e);
   TakeCompanionKeys();
@@ -378,7 +395,7 @@ void SdlBackend::Pump() {
     title_restore_ns_ = 0;
     SDL_SetWindowTitle(window_, kTitle);
   }
-  if ((screen_dirty_ || window_dirty_) &&
+  if (may_present && (screen_dirty_ || window_dirty_) &&
       (!presented_once_ || now >= last_present_ns_ + frame_ns_))
     Present();
 }
@@ -424,7 +441,12 @@ void SdlBackend::PollInput(bool blocking) {
     bool& flag;
     ~Waiting() { flag = false; }
   } waiting{waiting_ = blocking};
-  Pump();
+  // During an offer the frames are presented in its pauses. Once a player has
+  // buzzed there are no pauses, and the rest of the answer is drawn and the
+  // keyboard looked at up to the 50th step: a frame presented at one of these
+  // looks (some milliseconds of scaling) would hold the offer open for a
+  // later press, and would show a picture that is outdated at once.
+  Pump(blocking || !offer_);
   CheckEnd();
   if (!blocking) {
     // A look at the keyboard costs what it costs on the PC: the buzzer race
@@ -435,7 +457,7 @@ void SdlBackend::PollInput(bool blocking) {
     if (KeysWaiting() == 0 && ++idle_polls_ > kSpinPolls) {
       idle_polls_ = 0;
       SleepUntil(std::min(MonotonicNs() + kMs, NextDue(MonotonicNs())));
-      Pump();
+      Pump(!offer_);
       CheckEnd();
     }
     return;
@@ -448,6 +470,13 @@ void SdlBackend::PollInput(bool blocking) {
   }
 }
 
+void SdlBackend::WaitChanged() {
+  // Whatever the offer drew after its last pause is presented at the next
+  // look or pause after it, which comes at once: the game scores the buzz.
+  offer_ = CurrentWaitState().wait == KeyWait::Offer;
+  if (companion_) companion_->WaitChanged();
+}
+
 void SdlBackend::Bell() { bell_.Ring(speaker_, MonotonicNs()); }
 
 void SdlBackend::FatalEnd() {
@@ -456,9 +485,6 @@ void SdlBackend::FatalEnd() {
   fatal_key_ = false;
   held_ = HeldKey{};
   speaker_.SetTone(0, bell_.ToneStart(MonotonicNs()));
-  // The message was written to the text screen; a player must see it even
-  // when the game ended in graphics mode.
-  pc::M().mode = pc::ScreenMode::Text;
   SDL_SetWindowTitle(window_, "KORVA LINT - press a key to close");
   screen_dirty_ = true;
   while (!fatal_key_ && !quit_ && !g_interrupted) {

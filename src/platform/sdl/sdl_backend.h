@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "platform/pc/host.h"
-#include "platform/pc/keymap.h"
-#include "platform/pc/placement.h"
 #include "platform/pc/render.h"
+#include "platform/view/keymap.h"
+#include "platform/view/placement.h"
+#include "platform/view/view_options.h"
 
 namespace pc {
 

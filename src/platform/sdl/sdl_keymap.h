@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/pc/keymap.h"
+#include "platform/view/keymap.h"
 
 namespace pc {
 

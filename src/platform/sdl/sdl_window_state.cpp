@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +100,33 @@ bool SaveWindowState(const WindowState& state) {
     std::remove(temp.c_str());
     return false;
   }
+  return true;
+}
+
+bool FitToDisplays(const WindowState& last, const std::vector<DeskRect>& bounds,
+                   const std::vector<DeskRect>& usable, WindowState* fitted) {
+  *fitted = last;
+  // The part that still stands on a display: a sliver of 100 pixels is enough
+  // to find the window there, less would hide it.
+  auto overlap = [&](const DeskRect& d) {
+    long w = std::min<long>(long{last.x} + last.w, long{d.x} + d.w) - std::max(last.x, d.x);
+    long h = std::min<long>(long{last.y} + last.h, long{d.y} + d.h) - std::max(last.y, d.y);
+    return w >= 100 && h >= 100 ? w * h : 0;
+  };
+  std::size_t best = 0;
+  long best_area = 0;
+  for (std::size_t i = 0; i < bounds.size(); ++i) {
+    if (long a = overlap(bounds[i]); a > best_area) best = i, best_area = a;
+  }
+  DeskRect room = best < usable.size() ? usable[best] : best < bounds.size() ? bounds[best] : DeskRect{};
+  if (room.w <= 0 || room.h <= 0) return best_area > 0;
+  // A window larger than its display cannot be seen whole, and a remembered
+  // size of any number costs memory for every pixel of it.
+  fitted->w = std::max(std::min(last.w, room.w), std::min(320, last.w));
+  fitted->h = std::max(std::min(last.h, room.h), std::min(240, last.h));
+  if (best_area == 0) return false;
+  fitted->x = std::max(room.x, std::min(last.x, room.x + room.w - fitted->w));
+  fitted->y = std::max(room.y, std::min(last.y, room.y + room.h - fitted->h));
   return true;
 }
 

@@ -3,7 +3,7 @@
 // code), placed so that it never covers the screen: in the right bar when it
 // fits there, else with the screen made narrower for it, else smaller.
 #pragma once
-#include "platform/pc/placement.h"
+#include "platform/view/placement.h"
 
 namespace pc {
 

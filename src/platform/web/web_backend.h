@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/pc/host.h"
+#include "platform/pc/render.h"
 
 namespace pc {
 

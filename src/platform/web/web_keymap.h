@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc/keymap.h"
+#include "platform/view/keymap.h"
 
 namespace pc {
 

@@ -27,6 +27,9 @@ const page = {
   audioPeak: 0,           // the loudest sample played so far
   audioRecord: null,      // the samples played, while a test listens
   audioRate: 0,
+  wait: null,             // what the game waits for, as the game announced it last
+  keysSent: [],           // the keys the touch controls gave, with ?trace
+  wakeLock: false,        // the screen is kept awake
 };
 window.korva = page;
 
@@ -40,6 +43,9 @@ var Module = {
     page.waiting = !!waiting;
     if (waiting) page.waits++;
   },
+  korvaWaitChanged: (json) => waitChanged(JSON.parse(json)),
+  korvaTakeStoreTurn: (path) => takeStoreTurn(path),
+  korvaGiveStoreTurn: (path, written) => giveStoreTurn(path, written),
   onRuntimeInitialized: () => { start().catch((e) => fail(e)); },
   onAbort: (what) => fail(what),
 };
@@ -59,15 +65,20 @@ let sourceImage = null;
 const screenCanvas = $('screen');
 const screenCtx = screenCanvas.getContext('2d');
 
-function show(pixels, w, h) {
+// A frame of the PC's screen; rows y0..y1 are all that changed since the
+// last one, so only they are copied and enlarged.
+function show(pixels, w, h, y0, y1) {
   if (source.width !== w || source.height !== h || !sourceImage) {
     source.width = w;
     source.height = h;
     sourceImage = sourceCtx.createImageData(w, h);
+    y0 = 0;
+    y1 = h - 1;
   }
-  sourceImage.data.set(pixels);
-  sourceCtx.putImageData(sourceImage, 0, 0);
-  draw();
+  sourceImage.data.set(pixels.subarray(y0 * w * 4, (y1 + 1) * w * 4), y0 * w * 4);
+  sourceCtx.putImageData(sourceImage, 0, 0, 0, y0, w, y1 - y0 + 1);
+  if (!placed || placed.srcW !== w || placed.srcH !== h) draw();
+  else paint(y0, y1);
   if (page.firstFrameMs === null) {
     page.firstFrameMs = performance.now();
     $('loading').hidden = true;
@@ -78,6 +89,7 @@ function show(pixels, w, h) {
 // numbers without smoothing as far as they go and smooths only the rest;
 // "nearest" samples the nearest pixel all the way; "integer" makes every PC
 // row a whole number of display rows and the width 4:3 of that.
+let placed = null;
 function draw() {
   if (!sourceImage || !Module._korva_place) return;
   const stage = $('stage');
@@ -97,13 +109,21 @@ function draw() {
     screenCanvas.width = bw;
     screenCanvas.height = bh;
   }
-  screenCtx.imageSmoothingEnabled = false;
-  screenCtx.drawImage(source, 0, 0, bw, bh);
+  placed = { srcW: source.width, srcH: source.height, bw, bh };
+  paint(0, source.height - 1);
   screenCanvas.style.imageRendering = mode === 'sharp' ? 'auto' : 'pixelated';
   screenCanvas.style.left = x / dpr + 'px';
   screenCanvas.style.top = y / dpr + 'px';
   screenCanvas.style.width = w / dpr + 'px';
   screenCanvas.style.height = h / dpr + 'px';
+}
+
+// Rows y0..y1 of the PC's screen into the canvas, enlarged by its whole factor.
+function paint(y0, y1) {
+  const { srcW, srcH, bw, bh } = placed;
+  const k = bh / srcH;
+  screenCtx.imageSmoothingEnabled = false;
+  screenCtx.drawImage(source, 0, y0, srcW, y1 - y0 + 1, 0, y0 * k, bw, (y1 - y0 + 1) * k);
 }
 
 // The colours of the emulated screen as it stands, for the page's tests.
@@ -119,19 +139,38 @@ page.screenColours = () => {
 };
 
 window.addEventListener('resize', draw);
-document.addEventListener('fullscreenchange', draw);
+if (window.ResizeObserver) new ResizeObserver(() => draw()).observe($('stage'));
+document.addEventListener('fullscreenchange', () => {
+  $('leave-full').hidden = !document.fullscreenElement;
+  draw();
+});
+function leaveFullScreen() {
+  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+  $('stage').focus();
+}
 $('fullscreen').addEventListener('click', () => {
-  const stage = $('stage');
-  if (document.fullscreenElement) document.exitFullscreen();
-  else if (stage.requestFullscreen) {
-    // Escape is the game's key to stop; with the keyboard locked a held
-    // Escape still leaves full screen.
-    stage.requestFullscreen()
+  // With the touch controls the screen goes full screen together with them.
+  const target = document.body.classList.contains('touch') ? $('play') : $('stage');
+  if (document.fullscreenElement) leaveFullScreen();
+  else if (target.requestFullscreen) {
+    // Escape is the game's key to stop; with the keyboard locked, Escape held
+    // for a second leaves full screen (below), and so does the button in it.
+    target.requestFullscreen()
       .then(() => navigator.keyboard && navigator.keyboard.lock && navigator.keyboard.lock(['Escape']))
       .catch(() => {});
   }
-  stage.focus();
+  $('stage').focus();
 });
+$('leave-full').addEventListener('click', leaveFullScreen);
+const HOLD_TO_LEAVE_MS = 1000;
+let escapeHeld = null;
+window.addEventListener('keydown', (e) => {
+  if (e.key !== 'Escape' || !document.fullscreenElement || escapeHeld) return;
+  escapeHeld = setTimeout(() => { escapeHeld = null; leaveFullScreen(); }, HOLD_TO_LEAVE_MS);
+}, true);
+window.addEventListener('keyup', (e) => {
+  if (e.key === 'Escape' && escapeHeld) { clearTimeout(escapeHeld); escapeHeld = null; }
+}, true);
 
 // ---- keyboard and sound ----------------------------------------------------
 
@@ -148,16 +187,32 @@ window.addEventListener('keydown', (e) => {
   if (!Module._korva_key || !page.running) return;
   // Browser shortcuts that the PC never had stay the browser's.
   if (e.key === 'F11' || e.key === 'F12') return;
+  // Escape held to leave full screen asks the game once only.
+  if (e.key === 'Escape' && e.repeat && document.fullscreenElement) { e.preventDefault(); return; }
   const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
                (e.getModifierState && e.getModifierState('AltGraph') ? 8 : 0) |
                (e.getModifierState && e.getModifierState('NumLock') ? 16 : 0);
   // Not through ccall: while the game sleeps, ccall would take this call for
   // the game's own return.
-  if (!keyNames) keyNames = Module._malloc(2 * KEY_NAME_BYTES);
-  stringToUTF8(e.key, keyNames, KEY_NAME_BYTES);
-  stringToUTF8(e.code, keyNames + KEY_NAME_BYTES, KEY_NAME_BYTES);
-  if (Module._korva_key(keyNames, keyNames + KEY_NAME_BYTES, mods)) e.preventDefault();
+  if (sendKey(e.key, e.code, mods)) e.preventDefault();
 }, true);
+
+// One key to the PC by its KeyboardEvent names; true when it meant one.
+function sendKey(key, code = '', mods = 0) {
+  if (!Module._korva_key || !page.running) return false;
+  if (!keyNames) keyNames = Module._malloc(2 * KEY_NAME_BYTES);
+  stringToUTF8(key, keyNames, KEY_NAME_BYTES);
+  stringToUTF8(code, keyNames + KEY_NAME_BYTES, KEY_NAME_BYTES);
+  const meant = !!Module._korva_key(keyNames, keyNames + KEY_NAME_BYTES, mods);
+  if (meant) wakeGame();
+  return meant;
+}
+
+// The game sleeps between its looks at the keyboard; what it must see at
+// once wakes it.
+function wakeGame() {
+  if (Module.korvaCutSleep) Module.korvaCutSleep();
+}
 window.addEventListener('pointerdown', startAudio, true);
 
 function startAudio() {
@@ -172,11 +227,12 @@ function startAudio() {
     return;
   }
   const ctx = new Ctx();
+  page.audio = { ctx, node: null };
+  page.audioRate = ctx.sampleRate;
   // The band-limited square wave is made by the game's own code; the page
-  // only hands its samples on.
-  const node = ctx.createScriptProcessor(1024, 0, 1);
-  node.onaudioprocess = (e) => {
-    const data = e.outputBuffer.getChannelData(0);
+  // only hands its samples on, in blocks of this size.
+  const block = 1024;
+  const fill = (data) => {
     // Muted, the samples are taken all the same, so that the tones do not pile up.
     const p = page.running ? Module._korva_audio(data.length, ctx.sampleRate) : 0;
     if (p && !$('mute').checked) {
@@ -188,9 +244,30 @@ function startAudio() {
       data.fill(0);
     }
   };
-  node.connect(ctx.destination);
-  page.audio = { ctx, node };
-  page.audioRate = ctx.sampleRate;
+  const viaScriptProcessor = () => {
+    // Where there is no audio worklet (a page not served from localhost or
+    // HTTPS), the older node on the page's own thread.
+    const node = ctx.createScriptProcessor(block, 0, 1);
+    node.onaudioprocess = (e) => fill(e.outputBuffer.getChannelData(0));
+    node.connect(ctx.destination);
+    page.audio.node = node;
+  };
+  if (ctx.audioWorklet && window.AudioWorkletNode) {
+    ctx.audioWorklet.addModule('audio-worklet.js').then(() => {
+      const node = new AudioWorkletNode(ctx, 'korva-speaker', {
+        numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1], processorOptions: { block } });
+      node.port.onmessage = (e) => {
+        const data = new Float32Array(e.data);
+        fill(data);
+        node.port.postMessage(data, [data.buffer]);
+      };
+      node.connect(ctx.destination);
+      page.audio.node = node;
+      page.audio.worklet = true;
+    }, viaScriptProcessor);
+  } else {
+    viaScriptProcessor();
+  }
   ctx.resume().then(() => { $('sound-notice').hidden = true; });
   ctx.onstatechange = () => { $('sound-notice').hidden = ctx.state === 'running'; };
 }
@@ -199,6 +276,173 @@ $('mute').addEventListener('change', () => {
   if (!page.audio) startAudio();
   $('stage').focus();
 });
+
+// ---- touch play -------------------------------------------------------------
+
+// Beside and below the screen, the keys the game's current wait needs, as a
+// person would press them at the keyboard: the players' buzzers while an
+// answer is typed out, Ja and Nein, the digits asked for, Weiter at a page
+// that waits for any key, a text field for a name or a guess, and Esc.
+const touchQuery = window.matchMedia ? window.matchMedia('(pointer: coarse)') : null;
+let touchSeen = false;
+function touchWanted() {
+  const mode = $('touch-mode').value;
+  if (mode !== 'auto') return mode === 'on';
+  return touchSeen || !!(touchQuery && touchQuery.matches);
+}
+function applyTouchMode() {
+  const on = touchWanted();
+  document.body.classList.toggle('touch', on);
+  $('panel').hidden = !on;
+  if (page.wait) showWaitControls(page.wait);
+  else for (const i of [1, 2, 3]) $('buzz' + i).hidden = true;
+  draw();
+}
+{
+  const wanted = params.get('touch');
+  const stored = (() => { try { return localStorage.getItem('korvalint-touch'); } catch (e) { return null; } })();
+  const mode = wanted === '1' ? 'on' : wanted === '0' ? 'off' : stored || 'auto';
+  if ([...$('touch-mode').options].some((o) => o.value === mode)) $('touch-mode').value = mode;
+}
+$('touch-mode').addEventListener('change', () => {
+  try { localStorage.setItem('korvalint-touch', $('touch-mode').value); } catch (e) { /* private mode */ }
+  applyTouchMode();
+});
+if (touchQuery && touchQuery.addEventListener) touchQuery.addEventListener('change', applyTouchMode);
+window.addEventListener('pointerdown', (e) => {
+  if (e.pointerType === 'touch' && !touchSeen) {
+    touchSeen = true;
+    applyTouchMode();
+  }
+}, true);
+
+// A key from a control, traced with ?trace for the tests.
+function touchKey(key, code = '') {
+  if (params.has('trace')) page.keysSent.push(key);
+  startAudio();
+  return sendKey(key, code);
+}
+
+const BUZZER_KEYS = ['', 'y', 'n', '+'];
+function showWaitControls(w) {
+  const touch = document.body.classList.contains('touch');
+  const count = w.players.length;
+  for (const i of [1, 2, 3]) {
+    const b = $('buzz' + i);
+    const p = w.players[i - 1];
+    b.hidden = !touch || i > count || (i === 3 && w.wait !== 'offer');
+    b.classList.toggle('live', w.wait === 'offer');
+    if (p) {
+      const who = b.querySelector('.who');
+      if (who.dataset.name !== p.name || who.dataset.score !== String(p.score)) {
+        who.dataset.name = p.name;
+        who.dataset.score = String(p.score);
+        who.textContent = p.name || 'Spieler ' + i;
+        const score = document.createElement('span');
+        score.className = 'score';
+        score.textContent = p.score + ' Punkte';
+        who.append(score);
+      }
+    }
+  }
+  // Between two waits the last controls stay, so that nothing jumps.
+  if (w.wait === 'none') return;
+  const offer = w.wait === 'offer';
+  $('yesno').hidden = w.wait !== 'yesno';
+  $('anykey').hidden = w.wait !== 'any' || offer;
+  $('digits').hidden = w.wait !== 'any' || !w.digits;
+  if (w.wait === 'any' && w.digits) $('anykey').hidden = true;
+  for (const b of $('digits').querySelectorAll('button')) b.hidden = Number(b.dataset.key) > w.digits;
+  const wasLine = !$('line-form').hidden;
+  $('line-form').hidden = w.wait !== 'line';
+  // During an offer the row below the screen is the third player's buzzer;
+  // with fewer players it stays empty.
+  $('panel').classList.toggle('offer', offer);
+  if (w.wait === 'line' && !wasLine) {
+    lineField.value = '';
+    lineValue = '';
+    if (touch) lineField.focus({ preventScroll: true });
+  }
+}
+
+function waitChanged(w) {
+  const was = page.wait;
+  page.wait = w;
+  if (was && was.wait === 'line' && w.wait !== 'line' && w.wait !== 'none') {
+    lineValue = lineField.value = '';
+    // The soft keyboard goes with the line.
+    if (document.activeElement === lineField) lineField.blur();
+  }
+  showWaitControls(w);
+}
+
+// A buzzer counts at the touch itself, not at its end: two fingers are two
+// keys in the order they came down.
+for (const i of [1, 2, 3]) {
+  const b = $('buzz' + i);
+  b.addEventListener('pointerdown', (e) => {
+    e.preventDefault();
+    touchKey(BUZZER_KEYS[i]);
+    b.classList.add('pressed');
+  });
+  for (const ev of ['pointerup', 'pointercancel', 'pointerleave'])
+    b.addEventListener(ev, () => b.classList.remove('pressed'));
+  // Pressed without a pointer (a screen reader, the keyboard): a click.
+  b.addEventListener('click', (e) => { if (e.detail === 0) touchKey(BUZZER_KEYS[i]); });
+}
+for (const b of document.querySelectorAll('#panel [data-key]'))
+  b.addEventListener('click', () => touchKey(b.dataset.key));
+
+// The text field: what the soft keyboard types (its events are input events,
+// not keys), as the game's characters; Enter ends the line.
+const lineField = $('line');
+let lineValue = '';
+const CP437_TEXT = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²';
+const LINE_MAX = 18;
+// The characters the line takes (the space, and every code from 65 up).
+function lineTakes(ch) {
+  const c = ch.codePointAt(0);
+  return ch === ' ' || (c >= 65 && c < 127) || CP437_TEXT.includes(ch);
+}
+lineField.addEventListener('input', () => {
+  const typed = [...lineField.value.normalize('NFC')].filter(lineTakes);
+  const before = [...lineValue];
+  let same = 0;
+  while (same < before.length && same < typed.length && before[same] === typed[same]) same++;
+  for (let k = before.length; k > same; k--) touchKey('Backspace', 'Backspace');
+  const kept = typed.slice(0, Math.max(same, Math.min(typed.length, LINE_MAX)));
+  for (const ch of kept.slice(same)) touchKey(ch);
+  lineValue = kept.join('');
+  if (lineField.value !== lineValue) lineField.value = lineValue;
+});
+function endLine() {
+  touchKey('Enter', 'Enter');
+  lineValue = lineField.value = '';
+}
+$('line-form').addEventListener('submit', (e) => { e.preventDefault(); endLine(); });
+lineField.addEventListener('keydown', (e) => {
+  // A soft keyboard's Enter comes as a key; its letters come as input.
+  if (e.key === 'Enter') { e.preventDefault(); endLine(); }
+});
+
+// No zoom, no selection, no menu on a long press while playing.
+for (const ev of ['dblclick', 'contextmenu', 'selectstart', 'gesturestart'])
+  $('play').addEventListener(ev, (e) => { if (e.target !== lineField) e.preventDefault(); });
+
+// The screen stays on while a game runs, where the browser can do that.
+let wakeLock = null;
+async function keepAwake() {
+  if (!navigator.wakeLock || !page.running || document.visibilityState !== 'visible' || wakeLock) return;
+  try {
+    wakeLock = await navigator.wakeLock.request('screen');
+    page.wakeLock = true;
+    wakeLock.addEventListener('release', () => { wakeLock = null; page.wakeLock = false; });
+  } catch (e) { /* refused: the screen may dim */ }
+}
+function letSleep() {
+  if (wakeLock) wakeLock.release().catch(() => {});
+}
+document.addEventListener('visibilitychange', keepAwake);
 
 // ---- storage ---------------------------------------------------------------
 
@@ -209,14 +453,94 @@ function syncFs(populate) {
   }));
 }
 
-// Each save of the score file ends with its rename into place: the storage
-// is written out then, so that a reload finds it.
-let syncing = Promise.resolve();
-function flushSoon() {
-  syncing = syncing.then(() => syncFs(false)).then((ok) => {
+// The storage holds each file on its own; every tab has its own copy of the
+// files, so a tab writes and reads only the files it means, never the whole
+// tree (that would put its old copies of other files over newer ones).
+function savedStore(mode, f) {
+  return new Promise((resolve, reject) => IDBFS.getDB(SAVE, (err, db) => {
+    if (err) return reject(err);
+    let tx;
+    try { tx = db.transaction([IDBFS.DB_STORE_NAME], mode); } catch (e) { return reject(e); }
+    let result;
+    tx.oncomplete = () => resolve(result);
+    tx.onerror = () => reject(tx.error);
+    tx.onabort = () => reject(tx.error || new Error('aborted'));
+    result = f(tx.objectStore(IDBFS.DB_STORE_NAME));
+  }));
+}
+
+// Writes these files (and the folders on their way) to the storage.
+async function storeFiles(paths) {
+  const entries = [];
+  for (const path of paths) {
+    const parts = path.slice(SAVE.length + 1).split('/');
+    for (let k = 1; k <= parts.length; k++) {
+      const p = SAVE + '/' + parts.slice(0, k).join('/');
+      if (entries.some((e) => e.path === p)) continue;
+      const entry = await new Promise((res, rej) => IDBFS.loadLocalEntry(p, (err, en) => (err ? rej(err) : res(en))));
+      entries.push({ path: p, entry });
+    }
+  }
+  await savedStore('readwrite', (store) => { for (const e of entries) store.put(e.entry, e.path); });
+}
+
+async function removeStored(paths) {
+  await savedStore('readwrite', (store) => { for (const p of paths) store.delete(p); });
+}
+
+// The stored version of one file into this tab's copy; a file not stored
+// keeps this tab's version.
+async function loadStored(path) {
+  let req;
+  await savedStore('readonly', (store) => { req = store.get(path); });
+  const entry = req.result;
+  if (!entry || !entry.contents) return false;
+  mkdirs(path.slice(0, path.lastIndexOf('/')));
+  FS.writeFile(path, entry.contents);
+  FS.utime(path, entry.timestamp, entry.timestamp);
+  return true;
+}
+
+// A save's turn across the tabs of this browser: the score file is read
+// again from the storage under the lock, so that the game enters its players
+// into the table as another tab left it, and written back before the lock
+// goes. ?nolock leaves both out, for the test that shows what that loses.
+const STORE_PATIENCE_MS = 10000;
+const storeTurns = new Map();
+async function takeStoreTurn(path) {
+  if (!path.startsWith(SAVE + '/') || params.has('nolock')) return 1;
+  if (navigator.locks) {
+    const abort = new AbortController();
+    const timer = setTimeout(() => abort.abort(), STORE_PATIENCE_MS);
+    try {
+      const release = await new Promise((resolve, reject) => {
+        navigator.locks.request('korvalint:' + path, { signal: abort.signal },
+                                () => new Promise((done) => resolve(done))).catch(reject);
+      });
+      storeTurns.set(path, release);
+    } catch (e) {
+      console.warn('score storage: another tab kept its turn', e);
+      return 0;
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+  try { await loadStored(path); } catch (e) { console.warn('score storage:', e); }
+  return 1;
+}
+
+async function giveStoreTurn(path, written) {
+  let ok = true;
+  if (written && path.startsWith(SAVE + '/')) {
+    try { await storeFiles([path]); } catch (e) { console.warn('score storage:', e); ok = false; }
+  }
+  const release = storeTurns.get(path);
+  storeTurns.delete(path);
+  if (release) release();
+  if (written) {
     page.saves++;
     setState(ok ? 'High scores saved in this browser.' : 'This browser would not keep the high scores.');
-  });
+  }
 }
 
 function isDir(path) {
@@ -280,8 +604,12 @@ function play() {
                               [s.adapter, s.mono, dir, own ? '' : scoreFileOf(s.pack), seed,
                                params.has('trace') ? 1 : 0],
                               { async: true });
+  keepAwake();
+  document.body.classList.add('playing');
   page.running.then((code) => {
     page.running = null;
+    document.body.classList.remove('playing');
+    letSleep();
     if (page.restartWanted) {
       page.restartWanted = false;
       return play();
@@ -290,6 +618,7 @@ function play() {
     else if (code !== 130) setState('The game stopped with exit code ' + code + ': the screen says why.');
   }, (e) => {
     page.running = null;
+    letSleep();
     fail(e);
   });
   $('stage').focus();
@@ -299,6 +628,7 @@ function restart() {
   if (page.running) {
     page.restartWanted = true;
     Module._korva_stop();
+    wakeGame();
   } else {
     play();
   }
@@ -309,6 +639,7 @@ async function stopGame() {
   if (!page.running) return;
   const done = page.running;
   Module._korva_stop();
+  wakeGame();
   await done;
 }
 
@@ -318,6 +649,7 @@ $('adapter').addEventListener('change', () => {
 });
 $('mono').addEventListener('change', () => {
   Module._korva_set_mono(Number($('mono').value));
+  wakeGame();
   $('stage').focus();
 });
 $('scale').addEventListener('change', () => { draw(); $('stage').focus(); });
@@ -327,11 +659,7 @@ async function start() {
   mkdirs(SAVE);
   FS.mount(IDBFS, {}, SAVE);
   await syncFs(true);
-  const rename = FS.rename;
-  FS.rename = (from, to) => {
-    rename(from, to);
-    if (to.startsWith(SAVE + '/')) flushSoon();
-  };
+  if (params.has('holdsaves')) Module._korva_hold_saves(Number(params.get('holdsaves')) | 0);
   const select = $('pack');
   for (const p of packs()) select.add(new Option(p.name, p.id));
   if (isDir(OWN) && holdsContent(OWN)) select.add(new Option('your own content', OWN_PACK));
@@ -341,6 +669,7 @@ async function start() {
     if (a) $('adapter').value = a;
   }
   $('mono-label').hidden = $('adapter').value !== '4';
+  applyTouchMode();
   if (!select.options.length) {
     setState('This build holds no content: load your own below.');
     $('own').open = true;
@@ -367,6 +696,28 @@ function pickContent(entries) {
                 .filter((e) => e.name && e.name !== '.' && e.name !== '..');
 }
 
+// Inflates one entry, counting what really comes out: the sizes a zip file
+// declares may lie.
+async function inflate(raw, name, room) {
+  const reader = new Blob([raw]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+  const parts = [];
+  let n = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    n += value.length;
+    if (n > room) {
+      reader.cancel().catch(() => {});
+      throw new Error('the zip file unpacks to more than 32 MB');
+    }
+    parts.push(value);
+  }
+  const data = new Uint8Array(n);
+  let at = 0;
+  for (const p of parts) { data.set(p, at); at += p.length; }
+  return data;
+}
+
 async function readZip(buffer) {
   const dv = new DataView(buffer);
   let eocd = -1;
@@ -381,71 +732,126 @@ async function readZip(buffer) {
     if (p + 46 > buffer.byteLength || dv.getUint32(p, true) !== 0x02014b50)
       throw new Error('the zip file is damaged');
     const flags = dv.getUint16(p + 8, true), method = dv.getUint16(p + 10, true);
-    const size = dv.getUint32(p + 20, true), plain = dv.getUint32(p + 24, true);
+    const size = dv.getUint32(p + 20, true);
     const nameLen = dv.getUint16(p + 28, true), extraLen = dv.getUint16(p + 30, true);
     const commentLen = dv.getUint16(p + 32, true), local = dv.getUint32(p + 42, true);
+    if (p + 46 + nameLen > buffer.byteLength) throw new Error('the zip file is damaged');
     const name = new TextDecoder(flags & 0x800 ? 'utf-8' : 'latin1')
                    .decode(new Uint8Array(buffer, p + 46, nameLen)).replace(/\\/g, '/');
     p += 46 + nameLen + extraLen + commentLen;
     if (name.endsWith('/')) continue;
     if (flags & 1) throw new Error(name + ' is encrypted');
-    total += plain;
-    if (total > MAX_OWN_BYTES) throw new Error('the zip file unpacks to more than 32 MB');
     if (local + 30 > buffer.byteLength) throw new Error('the zip file is damaged');
     const start = local + 30 + dv.getUint16(local + 26, true) + dv.getUint16(local + 28, true);
     if (start + size > buffer.byteLength) throw new Error('the zip file is damaged');
     const raw = new Uint8Array(buffer, start, size);
     let data;
     if (method === 0) data = raw.slice();
-    else if (method === 8) {
-      const stream = new Blob([raw]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
-      data = new Uint8Array(await new Response(stream).arrayBuffer());
-    } else throw new Error(name + ' is packed in a way this page cannot unpack (method ' + method + ')');
+    else if (method === 8) data = await inflate(raw, name, MAX_OWN_BYTES - total);
+    else throw new Error(name + ' is packed in a way this page cannot unpack (method ' + method + ')');
+    total += data.length;
+    if (total > MAX_OWN_BYTES) throw new Error('the zip file unpacks to more than 32 MB');
     entries.push({ path: name, data });
   }
   return entries;
 }
 
-async function loadOwn(entries) {
-  const files = pickContent(entries);
-  $('own-play').disabled = true;
-  $('own-report').textContent = '';
-  if (!files) {
-    $('own-summary').textContent = 'There is no catalogue (015) or picture index (016) in it.';
-    return;
+// The checker runs in a page of its own (a hidden frame with its own copy of
+// the module), so that the game in progress goes on while new content is checked.
+let checker = null;
+function contentChecker() {
+  if (!checker) {
+    checker = new Promise((resolve, reject) => {
+      const frame = document.createElement('iframe');
+      frame.hidden = true;
+      frame.title = 'content checker';
+      frame.src = 'check.html';
+      frame.onload = () => frame.contentWindow.korvaChecker.then(resolve, reject);
+      frame.onerror = reject;
+      document.body.append(frame);
+    });
+    checker.catch(() => { checker = null; });
   }
-  await stopGame();
-  mkdirs(OWN);
-  for (const n of filesOf(OWN)) FS.unlink(OWN + '/' + n);
-  for (const f of files) FS.writeFile(OWN + '/' + f.name, f.data);
-  checkOwn();
-  await syncFs(false);
+  return checker;
 }
 
-function checkOwn() {
-  const report = Module.ccall('korva_check', 'string', ['string'], [OWN]);
+// The checker's report in words: whether it can be played first, then the
+// errors, then the warnings.
+function showReport(report, dir) {
   const [head, ...lines] = report.split('\n');
   const [errors, warnings] = head.split(' ').map(Number);
-  $('own-report').textContent = lines.map((l) => l.split(OWN + '/').join('')).join('\n').trim();
+  const found = lines.filter(Boolean).map((l) => l.split(dir + '/').join(''));
+  const ordered = [...found.filter((l) => /: error: /.test(l)), ...found.filter((l) => !/: error: /.test(l))];
   const plural = (n, word) => n + ' ' + word + (n === 1 ? '' : 's');
   let summary;
   if (errors > 0)
-    summary = 'Your content has ' + plural(errors, 'error') + (warnings ? ' and ' + plural(warnings, 'warning') : '') +
-              ': the game would stop or lose part of it. Mend the files and load them again.';
+    summary = 'Your content cannot be played: it has ' + plural(errors, 'error') +
+              (warnings ? ' and ' + plural(warnings, 'warning') : '') +
+              '; the game would stop or lose part of it. Mend the files and load them again.';
   else if (warnings > 0)
     summary = 'Your content can be played, with ' + plural(warnings, 'warning') + ' (listed below).';
   else summary = 'Your content passed every check and can be played.';
   $('own-summary').textContent = summary;
-  $('own-play').disabled = errors > 0;
-  const select = $('pack');
-  if (errors === 0 && ![...select.options].some((o) => o.value === OWN_PACK))
-    select.add(new Option('your own content', OWN_PACK));
+  $('own-report').textContent = ordered.join('\n');
   return errors === 0;
+}
+
+function offerOwn() {
+  const select = $('pack');
+  if (![...select.options].some((o) => o.value === OWN_PACK)) select.add(new Option('your own content', OWN_PACK));
+}
+
+// New content is checked apart from the game; only content that passes
+// replaces what was stored before, and the game in progress goes on unless
+// it plays the content being replaced.
+async function loadOwn(entries) {
+  const files = pickContent(entries);
+  $('own-report').textContent = '';
+  if (!files) {
+    $('own-summary').textContent = 'There is no catalogue (015) or picture index (016) in it. ' +
+                                   'Nothing was changed.';
+    return;
+  }
+  $('own-summary').textContent = 'Checking your content\u2026';
+  const check = await contentChecker();
+  const report = check(files);
+  const ok = report.startsWith('0 ');
+  if (!ok) {
+    showReport(report, check.dir);
+    $('own-summary').textContent += isDir(OWN) && holdsContent(OWN)
+      ? ' The content loaded before stays as it was.' : '';
+    return;
+  }
+  if (page.running && $('pack').value === OWN_PACK) await stopGame();
+  mkdirs(OWN);
+  const old = filesOf(OWN).filter((n) => !/^KORVLINT\.HS/i.test(n));
+  const gone = old.filter((n) => !files.some((f) => f.name === n)).map((n) => OWN + '/' + n);
+  for (const n of old) FS.unlink(OWN + '/' + n);
+  for (const f of files) FS.writeFile(OWN + '/' + f.name, f.data);
+  $('own-play').disabled = false;
+  offerOwn();
+  showReport(report, check.dir);
+  try {
+    await removeStored(gone);
+    await storeFiles(files.map((f) => OWN + '/' + f.name));
+  } catch (e) {
+    console.warn('content storage:', e);
+    $('own-summary').textContent += ' This browser would not keep it for the next visit.';
+  }
+}
+
+function checkOwn() {
+  const report = Module.ccall('korva_check', 'string', ['string'], [OWN]);
+  const ok = showReport(report, OWN);
+  $('own-play').disabled = !ok;
+  if (ok) offerOwn();
+  return ok;
 }
 
 async function guarded(f) {
   try { await f(); } catch (e) {
-    $('own-summary').textContent = 'Your content could not be read: ' + e.message;
+    $('own-summary').textContent = 'Your content could not be read: ' + e.message + '. Nothing was changed.';
+    $('own-report').textContent = '';
   }
 }
 

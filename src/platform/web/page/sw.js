@@ -2,7 +2,9 @@
 // Keeps the page's files for offline play: the network first, so that a new
 // build arrives as soon as there is one, and the last copy when there is none.
 const CACHE = 'korvalint';
-const FILES = ['./', 'index.html', 'index.js', 'index.wasm', 'index.data', 'page.js', 'page.css'];
+const FILES = ['./', 'index.html', 'index.js', 'index.wasm', 'index.data', 'page.js', 'page.css',
+               'check.html', 'check.js', 'audio-worklet.js', 'manifest.webmanifest', 'icon-192.png',
+               'icon-512.png'];
 self.addEventListener('install', (e) => {
   self.skipWaiting();
   e.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)));

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "launcher/keyscript.h"
+#include "platform/headless/keyscript.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -152,6 +153,54 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptItem>* items, std
     if (end == text.size()) break;
   }
   return true;
+}
+
+ScriptKeys::ScriptKeys(std::vector<ScriptItem> items)
+    : script_(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end())) {}
+
+uint64_t ScriptKeys::DueTime(ScriptItem& item, uint64_t now) {
+  if (!head_due_set_) {
+    head_due_ = item.kind == ScriptItem::After ? now + item.ms : item.ms;
+    head_due_set_ = true;
+  }
+  return head_due_;
+}
+
+void ScriptKeys::DeliverDue(uint64_t now) {
+  while (!script_.empty() && script_.front().kind != ScriptItem::Untimed &&
+         DueTime(script_.front(), now) <= now) {
+    for (const ScriptKey& k : script_.front().keys) PushCodes(k.codes, k.count);
+    script_.pop_front();
+    head_due_set_ = false;
+  }
+}
+
+void ScriptKeys::Pass(uint64_t& now, uint64_t until) {
+  while (!script_.empty() && script_.front().kind != ScriptItem::Untimed &&
+         DueTime(script_.front(), now) <= until) {
+    now = std::max(now, DueTime(script_.front(), now));
+    DeliverDue(now);
+  }
+  now = until;
+}
+
+void ScriptKeys::Poll(uint64_t& now, bool blocking) {
+  DeliverDue(now);
+  if (!blocking || KeysWaiting() > 0) return;
+  if (script_.empty()) throw HaltSignal{kExitInterrupted};
+  ScriptItem& head = script_.front();
+  if (head.kind == ScriptItem::Untimed) {
+    const ScriptKey k = head.keys[head_typed_++];
+    if (head_typed_ == head.keys.size()) {
+      script_.pop_front();
+      head_due_set_ = false;
+      head_typed_ = 0;
+    }
+    PushCodes(k.codes, k.count);
+  } else {
+    now = std::max(now, DueTime(head, now));
+    DeliverDue(now);
+  }
 }
 
 }  // namespace pc

@@ -4,10 +4,10 @@
 # tests/web/phones_*.mjs, each given its program (e2e: the game in the real
 # window; fair: the phones' probe) and a scratch directory, whose screenshots
 # and trace are copied to KEEP_SHOTS when that names a directory.
-#   tests/phones_e2e.sh BUILD_DIR [TEST...]   (TEST: e2e, fair; default both)
+#   tests/shell/phones_e2e.sh BUILD_DIR [TEST...]   (TEST: e2e, fair; default both)
 set -euo pipefail
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-source "$ROOT/tests/sdl_e2e_common.sh"
+ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
+source "$ROOT/tests/shell/sdl_e2e_common.sh"
 BUILD_DIR=$(realpath "$1")
 shift
 tests=("$@")

@@ -7,12 +7,44 @@
 // UTF-8 letters become their code page 437 codes. Blank lines and # comments are skipped.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "platform/headless/headless.h"
 
 namespace pc {
+
+struct ScriptKey {
+  uint8_t codes[2];
+  int count;  // 2 for an extended key: 0 and its scan code
+};
+
+struct ScriptItem {
+  enum Kind { Untimed, At, After } kind = Untimed;
+  uint64_t ms = 0;
+  std::vector<ScriptKey> keys;
+  int line = 0;
+};
+
+// Timed items go into the buffer when the clock reaches them; untimed keys
+// are typed one at a time whenever the program waits with an empty buffer.
+class ScriptKeys : public KeySource {
+ public:
+  explicit ScriptKeys(std::vector<ScriptItem> items);
+  void Pass(uint64_t& now, uint64_t until) override;
+  void Poll(uint64_t& now, bool blocking) override;
+  bool Done() const { return script_.empty(); }
+
+ private:
+  void DeliverDue(uint64_t now);
+  uint64_t DueTime(ScriptItem& item, uint64_t now);
+
+  std::deque<ScriptItem> script_;
+  bool head_due_set_ = false;
+  uint64_t head_due_ = 0;
+  std::size_t head_typed_ = 0;  // keys of an untimed head item already typed
+};
 
 // The largest key script read: far more keys than any game takes.
 inline constexpr long kMaxKeyScriptBytes = 64L << 20;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/pc/placement.h"
+#include "platform/view/placement.h"
 
 #include <algorithm>
 
@@ -33,7 +33,11 @@ Placement PlaceScreen(int src_w, int src_h, int out_w, int out_h, ScaleMode mode
 
 Size SharpPrescale(int src_w, int src_h, const Placement& placed) {
   if (src_w <= 0 || src_h <= 0 || placed.w <= 0 || placed.h <= 0) return {};
-  return {src_w * std::max(1, placed.w / src_w), src_h * std::max(1, placed.h / src_h)};
+  // Smoothing up spreads an edge over as many window pixels as it enlarges
+  // (two and three rows at 640 x 480); smoothing down by less than half
+  // blends one at most. So the whole-number step goes past the placed size.
+  auto whole = [](int src, int placed) { return src * std::max(1, (placed + src - 1) / src); };
+  return {whole(src_w, placed.w), whole(src_h, placed.h)};
 }
 
 }  // namespace pc

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/pc/keymap.h"
+#include "platform/view/keymap.h"
 
 #include "platform/pc/cp437.h"
 

@@ -5,7 +5,7 @@
 # key script and in two robot games, and removed again, leaving nothing behind.
 # Needs root (dpkg, setpriv) and lintian.
 set -euo pipefail
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 if [ "$(id -u)" -ne 0 ]; then
   echo "package test: needs root for dpkg -i" >&2
   exit 1
@@ -61,7 +61,7 @@ for f in man/man6/korvalint.6.gz man/man1/korvalint-check.1.gz applications/korv
   grep -q "/usr/share/$f\$" <<<"$listing" || fail "the package has no /usr/share/$f"
 done
 # Two games from the menu's command, each its own run; the second shows the first's player.
-/usr/bin/python3 "$ROOT/tests/e2e/score_files.py" /usr/games/korvalint /usr/share/korvalint/content/general \
+/usr/bin/python3 "$ROOT/tests/python/score_files.py" /usr/games/korvalint /usr/share/korvalint/content/general \
   || fail "the installed game's high scores"
 after=$(find /usr/share/korvalint -printf '%p %s %T@\n' | sort)
 [ "$before" = "$after" ] || fail "the players changed files under /usr/share/korvalint"

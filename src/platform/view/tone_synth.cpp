@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/pc/tone_synth.h"
+#include "platform/view/tone_synth.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // Where the emulated screen goes on a display surface, and how it is scaled
 // there, for the window and the page alike.
 #pragma once
-#include "platform/pc/host.h"
+#include "platform/view/view_options.h"
 
 namespace pc {
 
@@ -16,9 +16,10 @@ struct Placement {
 Placement PlaceScreen(int src_w, int src_h, int out_w, int out_h, ScaleMode mode);
 
 // Sharp scaling: the size the picture is first enlarged to with nearest
-// sampling, by whole numbers in each direction, before it is smoothed to its
-// placed size; so every pixel column and row is as wide as its neighbours
-// but for the less than one pixel that smoothing spreads.
+// sampling, by the least whole number in each direction that reaches its
+// placed size, before it is smoothed down to it; so every pixel column and
+// row is as wide as its neighbours but for the one window pixel at most that
+// smoothing blends at an edge.
 struct Size {
   int w = 0, h = 0;
 };

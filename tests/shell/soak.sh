@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The soak: N complete games (default 1000) played by the robot through the
 # headless runner of the sanitizer build, on all the machine's cores.
-#   tests/soak.sh [N]        (after ./test.sh --sanitize; KORVALINT_EXE overrides the program)
+#   tests/shell/soak.sh [N]        (after ./test.sh --sanitize; KORVALINT_EXE overrides the program)
 # Games run in chains of four in a copy of a bundled pack (the packs take turns
 # from chain to chain), each game its
 # own process with its own random seed and adapter, so that every game after
@@ -11,7 +11,7 @@
 # records, no name longer than 20. A failure keeps its directory and log in
 # build-asan/soak/ and prints the command that repeats it.
 set -uo pipefail
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 N="${1:-1000}"
 EXE="${KORVALINT_EXE:-$ROOT/build-asan/korvalint}"
 OUT="$ROOT/build-asan/soak"
@@ -30,7 +30,7 @@ chain() {
     [ "$game" -lt "$N" ] || break
     local seed=$(((BASE_SEED + game * 7919) % 2147483647))
     local adapter=${adapters[$((seed % 4))]}
-    local cmd="/usr/bin/python3 $ROOT/tests/e2e/robot.py --exe $EXE --data $dir/data --games 1 --seed $seed --adapter $adapter"
+    local cmd="/usr/bin/python3 $ROOT/tests/python/robot.py --exe $EXE --data $dir/data --games 1 --seed $seed --adapter $adapter"
     timeout 600 $cmd >"$dir/game$k.log" 2>&1
     local rc=$?
     local why=""

@@ -173,4 +173,78 @@ printf 'x=40\ny=50\nwidth=-3\n' > "$XDG_CONFIG_HOME/korvalint/window"
 GEOMETRY=$(next_geometry '[-0-9]*,[-0-9]*' 640x480)
 case "$GEOMETRY" in *"Geometry: 640x480"*) ;; *) fail "a bad window file gave $GEOMETRY" ;; esac
 
+# 7. --scale sharp blends no edge over more than one window pixel: a window of
+# each size (remembered, at 0,0) shows the probe's lines and blocks, white on
+# black; down a column of its left half and along a row of its right half
+# each run of blended pixels between black and white is one pixel at most,
+# two where a one-pixel line has no pure pixel left between its edges.
+edges_ok() {  # the window's picture, taken now into $1, sized $2 x $3; prints the verdict
+  import -window "$W" "$1" 2>/dev/null || return 1
+  /usr/bin/python3 - "$1" "$2" "$3" <<'PY'
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert("L")
+ww, wh = int(sys.argv[2]), int(sys.argv[3])
+if im.size != (ww, wh):
+    sys.exit(1)
+# The placement of 640 x 350 at 4:3, centred.
+if ww * 3 > wh * 4:
+    ph, pw = wh, min(ww, (wh * 8 + 3) // 6)
+else:
+    pw, ph = ww, min(wh, (ww * 6 + 4) // 8)
+px, py = (ww - pw) // 2, (wh - ph) // 2
+px_ = im.load()
+def kinds(values):
+    return [0 if v <= 8 else 2 if v >= 247 else 1 for v in values]
+column = px + int(200.5 * pw / 640)
+row = py + int(100.5 * ph / 350)
+scans = {"column": kinds([px_[column, y] for y in range(py, py + ph)]),
+         "row": kinds([px_[x, row] for x in range(px, px + pw)][pw // 2:])}
+want = {"column": 5, "row": 4}  # features crossed: lines and a block
+bad = []
+for name, k in scans.items():
+    features = sum(1 for i in range(1, len(k)) if k[i] != 0 and k[i - 1] == 0)
+    if features != want[name]:
+        bad.append(f"{name}: {features} features, not {want[name]}")
+    i = 0
+    while i < len(k):
+        if k[i] != 1:
+            i += 1
+            continue
+        j = i
+        while j < len(k) and k[j] == 1:
+            j += 1
+        before = k[i - 1] if i > 0 else 0
+        after = k[j] if j < len(k) else 0
+        limit = 1 if before != after else 2
+        if j - i > limit:
+            bad.append(f"{name}: {j - i} blended pixels at {i}")
+        i = j
+if not any(2 in k for k in scans.values()):
+    sys.exit(1)  # nothing drawn yet
+print("; ".join(bad) if bad else "ok")
+PY
+}
+edges_shown() { VERDICT=$(edges_ok "$@") && [ -n "$VERDICT" ]; }
+for SIZE in 640x480 800x600 1280x900 1024x768; do
+  printf 'x=0\ny=0\nwidth=%s\nheight=%s\nfullscreen=0\n' ${SIZE%x*} ${SIZE#*x} > "$XDG_CONFIG_HOME/korvalint/window"
+  start /dev/null edges.err "$PROBE" edges --mute --scale sharp || fail "no window for the edges: $(cat edges.err)"
+  VERDICT=
+  wait_for edges_shown edges.png ${SIZE%x*} ${SIZE#*x} || true
+  kill -INT $P
+  wait $P
+  [ "$VERDICT" = ok ] || fail "--scale sharp in $SIZE: ${VERDICT:-no picture of that size}"
+  echo "--scale sharp in $SIZE: every edge blended over one pixel at most"
+done
+
+# 8. a remembered window larger than the display opens at the display's size,
+# and one standing partly off the screen is brought back onto it
+printf 'x=0\ny=0\nwidth=16384\nheight=16384\nfullscreen=0\n' > "$XDG_CONFIG_HOME/korvalint/window"
+GEOMETRY=$(next_geometry 0,0 1280x1024)
+case "$GEOMETRY" in *"Geometry: 1280x1024"*) ;; *) fail "a window of 16384 x 16384 opened as $GEOMETRY" ;; esac
+grep -q "width=1280" "$XDG_CONFIG_HOME/korvalint/window" || fail "the huge size was written back"
+printf 'x=1000\ny=-200\nwidth=800\nheight=600\nfullscreen=0\n' > "$XDG_CONFIG_HOME/korvalint/window"
+GEOMETRY=$(next_geometry 480,0 800x600)
+case "$GEOMETRY" in *"Position: 480,0"*) ;; *) fail "a window partly off the screen opened at $GEOMETRY" ;; esac
+
 echo "window end to end: ok"

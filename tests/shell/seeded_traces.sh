@@ -3,12 +3,12 @@
 # Plays a fixed set of seeded runs and keeps what a player or a robot could
 # observe of each (trace, exit code, standard output, final screen), so that two
 # builds can be compared byte for byte:
-#   tests/seeded_traces.sh OLD_EXE old/ && tests/seeded_traces.sh NEW_EXE new/ && diff -r old new
+#   tests/shell/seeded_traces.sh OLD_EXE old/ && tests/shell/seeded_traces.sh NEW_EXE new/ && diff -r old new
 # A third argument names the content directory (default: the general pack).
 set -euo pipefail
 exe="$(realpath "$1")" out="$(mkdir -p "$2" && realpath "$2")"
 here="$(cd "$(dirname "$0")" && pwd)"
-content="$(realpath "${3:-$here/../content/general}")"
+content="$(realpath "${3:-$here/../../content/general}")"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
@@ -17,7 +17,7 @@ robot() {  # name, robot options...
   local name="$1"; shift
   fresh
   set +e
-  /usr/bin/python3 "$here/e2e/robot.py" --exe "$exe" --data "$tmp/data" --trace "$out/$name.jsonl" \
+  /usr/bin/python3 "$here/../python/robot.py" --exe "$exe" --data "$tmp/data" --trace "$out/$name.jsonl" \
     --record "$out/$name.keys" "$@" >"$out/$name.out" 2>&1
   echo $? >"$out/$name.code"
   set -e

@@ -24,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   launcher::TestMachine& machine =
       fuzz::FreshPc(pc::Adapter::VGA, std::make_unique<pc::ScriptKeys>(std::move(items)));
+  // The reader below ends with the script however far apart its keys are
+  // timed, so the test machine's stop for a game that never ends stays off.
+  machine.backend().SetTimeLimit(UINT64_MAX);
   long reads = 0;
   int code = fuzz::Run([&] {
     for (;;) {

@@ -6,11 +6,11 @@ source "$(dirname "$0")/scripts/setup.sh"
 install_packages $BUILD_PACKAGES $TEST_PACKAGES
 if [ "${1:-}" = "--sanitize" ]; then
   BUILD="$ROOT/build-asan"
-  build_game -DKORVALINT_WERROR=ON -DKORVALINT_SANITIZE=ON -DKORVALINT_BENCH=OFF
+  build_game -DKORVALINT_WERROR=ON -DKORVALINT_SANITIZE=ON -DKORVALINT_TESTS=ON -DKORVALINT_BENCH=OFF
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp"
 else
-  build_game -DKORVALINT_WERROR=ON
+  build_game -DKORVALINT_WERROR=ON -DKORVALINT_TESTS=ON -DKORVALINT_BENCH=ON
   # The content tools first, so that the C++ suite's summary closes the run.
   (cd "$ROOT" && /usr/bin/python3 -m unittest discover -s tools/tests -q)
 fi

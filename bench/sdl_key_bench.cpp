@@ -37,13 +37,6 @@
 
 namespace {
 
-int UncoveredCells() {
-  int n = 0;
-  for (int c = 0; c < GridColumns; ++c)
-    for (int r = 0; r < GridRows; ++r) n += RevealGrid[c][r] ? 1 : 0;
-  return n;
-}
-
 // The game draws and the window presents on one thread, so a frame presented
 // after the game has drawn a change shows it.
 struct KeyToFrame : pc::SdlObserver {
@@ -114,13 +107,7 @@ void Buzzing() {
   pc::SetTraceSink(NoteKeyRead);
   GridColumns = GridRows = 7;
   for (int i = 1; i <= g_keys; ++i) {
-    if (i == 1 || UncoveredCount >= GridColumns * GridRows) {
-      LoadPicture("hun."_cp, Centred);
-      CoverAllCells();
-      UncoveredCount = 0;
-    }
-    std::printf("question %d\n", i);
-    std::fflush(stdout);
+    PutBuzzQuestion(i);
     bool right = AskQuestion();
     if (g_observer.key_waiting) {
       g_observer.offer_end_ns = pc::MonotonicNs();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the Debian package korvalint_VERSION_ARCH.deb with Debian's build
-# flags into build-deb/ and copies it to the directory given (default: out/).
-# Prints the package's path last.
+# Builds the Debian packages korvalint_VERSION_ARCH.deb (the game) and
+# korvalint-tools_VERSION_ARCH.deb (the content tools) with Debian's build
+# flags into build-deb/ and copies them to the directory given (default:
+# out/). Prints the two packages' paths last, the game's first.
 source "$(dirname "$0")/setup.sh"
 install_packages $BUILD_PACKAGES $PACKAGE_PACKAGES
 DEB_BUILD="${KORVALINT_DEB_BUILD_DIR:-$ROOT/build-deb}"
@@ -17,8 +18,10 @@ rm -f "$DEB_BUILD/CMakeCache.txt"
 cmake -S "$ROOT" -B "$DEB_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
   -DKORVALINT_PACKAGE=ON -DKORVALINT_GAME_DIR=games -DKORVALINT_TESTS=OFF -DKORVALINT_BENCH=OFF >/dev/null
 cmake --build "$DEB_BUILD" -j "$(nproc)"
-(cd "$DEB_BUILD" && rm -f korvalint_*.deb && cpack -G DEB >/dev/null)
+(cd "$DEB_BUILD" && rm -f korvalint*.deb && cpack -G DEB >/dev/null)
 mkdir -p "$OUT"
-deb=$(ls "$DEB_BUILD"/korvalint_*.deb)
-cp "$deb" "$OUT/"
-echo "$OUT/$(basename "$deb")"
+for name in korvalint korvalint-tools; do
+  deb=$(ls "$DEB_BUILD"/${name}_*.deb)
+  cp "$deb" "$OUT/"
+  echo "$OUT/$(basename "$deb")"
+done

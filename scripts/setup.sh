@@ -6,10 +6,12 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${KORVALINT_BUILD_DIR:-$ROOT/build}"
 
 # Debian packages and what each is for: see the README's dependency table.
+# The game's build (./play.sh, the package) needs only BUILD_PACKAGES; the
+# tests and benchmarks (./test.sh) add TEST_PACKAGES.
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev
-  nlohmann-json3-dev hershey-fonts-data console-setup-linux libgtest-dev libbenchmark-dev"
-TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick sox python3-pil libtiff-tools librsvg2-bin clang
-  libclang-rt-14-dev wngerman"
+  nlohmann-json3-dev hershey-fonts-data console-setup-linux libboost1.74-dev libqrencode-dev"
+TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick sox python3-pil
+  libtiff-tools librsvg2-bin clang libclang-rt-14-dev zbar-tools wngerman"
 # The browser edition (./web.sh) and its test in headless Chromium. A node
 # that brings its own npm needs no Debian npm.
 WEB_PACKAGES="cmake ninja-build emscripten hershey-fonts-data console-setup-linux nlohmann-json3-dev
@@ -21,6 +23,8 @@ WEB_BUILD="${KORVALINT_WEB_BUILD_DIR:-$BUILD/web}"
 WEB_NODE="${KORVALINT_WEB_NODE_DIR:-$BUILD/web-node}"
 # scripts/make-deb.sh: dpkg-shlibdeps and the build flags, `file` for CPack, Pillow for the icon.
 PACKAGE_PACKAGES="dpkg-dev file python3-pil"
+# tests/shell/package_test.sh: the packages' checkers.
+PACKAGE_TEST_PACKAGES="lintian appstream desktop-file-utils"
 
 install_packages() {
   local missing=()
@@ -52,7 +56,13 @@ web_node_modules() {
   export KORVALINT_NODE_MODULES="$WEB_NODE/node_modules"
 }
 
+# build_game [CMAKE_OPTION...] [--target NAME]: configures and builds, all
+# targets unless one is named.
 build_game() {
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$BUILD" -j "$(nproc)"
+  local options=() target=()
+  while [ $# -gt 0 ]; do
+    if [ "$1" = --target ]; then target=(--target "$2"); shift 2; else options+=("$1"); shift; fi
+  done
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+  cmake --build "$BUILD" -j "$(nproc)" "${target[@]}"
 }

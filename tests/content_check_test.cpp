@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 
@@ -386,6 +387,39 @@ TEST(ContentCheck, ExitStatusTellsErrorsFromWarnings) {
     if (*c.last_line == 0) {
       EXPECT_EQ(text, "");
     }
+  }
+}
+
+// The command line around the check: its version is the game's, and a
+// misuse is told apart from a clean directory by the exit status.
+TEST(ContentCheck, CommandLineFormsAnswerWithoutReadingContent) {
+  test::TempDir out;
+  auto run = [&](const std::string& exe, const std::string& args, int* status) {
+    std::string cmd = exe + " " + args + " >" + out.path() + "/out 2>&1";
+    int s = std::system(cmd.c_str());
+    *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    return out.Read("out");
+  };
+  int status = 0;
+  std::string game = run(KORVALINT_EXE, "--version", &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(game.rfind("korvalint ", 0), 0u) << game;
+  struct {
+    const char* args;
+    int status;
+    std::string output_starts;
+  } cases[] = {
+      {"--version", 0, "korvalint-check " + game.substr(std::strlen("korvalint "))},
+      {"--help", 0, "usage: korvalint-check "},
+      {"", 2, "usage: korvalint-check "},
+      {"a b", 2, "usage: korvalint-check "},
+      {"/nonexistent/--version", 2, "korvalint-check: /nonexistent/--version is not a directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::string text = run(KORVALINT_CHECK_EXE, c.args, &status);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(text.rfind(c.output_starts, 0), 0u) << text;
   }
 }
 

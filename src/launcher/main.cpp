@@ -4,6 +4,7 @@
 #include "app/main_sequence.h"
 #include "launcher/runner.h"
 #ifdef KORVALINT_HAVE_SDL
+#include "launcher/phone_window.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/controllers.h"
 #endif
@@ -23,6 +24,14 @@ int main(int argc, char** argv) {
   launcher::WindowFactory window;
 #ifdef KORVALINT_HAVE_SDL
   window = pc::MakeSdlBackend;
+  if (opts.phones) {
+    uint16_t port = opts.phones_port;
+    window = [port](const pc::ViewOptions& view, std::string* error) {
+      return pc::MakeWindowWithPhones(view, port, error);
+    };
+  }
+#else
+  if (opts.phones) std::fprintf(stderr, "korvalint: built without a window, so without phones\n");
 #endif
   return launcher::RunProgram(opts, MainSequence, window);
 }

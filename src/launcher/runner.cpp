@@ -179,6 +179,10 @@ std::string UsageText() {
       "                      that joystick button is player P's buzzer (repeatable;\n"
       "                      JOY and BUTTON as --buzzers shows them)\n"
       "  --buzzers           list the connected controllers and their players and exit\n"
+      "  --phones            the players' phones are buzzers too: the game serves a\n"
+      "                      page on the local network, its address as a QR code\n"
+      "  --phones-port N     the port for --phones (default 8790; a taken port falls\n"
+      "                      back to a free one)\n"
       "  --seed N            start the random numbers from N instead of the clock\n"
       "  --headless          no window and no sound; a virtual clock runs the game\n"
       "  --keys FILE         headless: keystroke script (see the README)\n"
@@ -255,6 +259,17 @@ int ParseOptions(int argc, char** argv, Options* o) {
         return kExitUsage;
     } else if (a == "--fullscreen") {
       o->fullscreen = true;
+    } else if (a == "--phones") {
+      o->phones = true;
+    } else if (a == "--phones-port") {
+      uint32_t port = 0;
+      if (!(v = need(i))) return kExitUsage;
+      if (!ParseNumber(v, &port) || port < 1 || port > 65535) {
+        std::fprintf(stderr, "korvalint: --phones-port wants a port from 1 to 65535\n");
+        return kExitUsage;
+      }
+      o->phones = true;
+      o->phones_port = static_cast<uint16_t>(port);
     } else if (a == "--buzzers") {
       o->list_buzzers = true;
     } else if (a == "--buzzer") {
@@ -327,6 +342,10 @@ int ParseOptions(int argc, char** argv, Options* o) {
   }
   if ((o->control || !o->keys_file.empty()) && !o->headless) {
     std::fprintf(stderr, "korvalint: --keys and --control go with --headless\n");
+    return kExitUsage;
+  }
+  if (o->phones && o->headless) {
+    std::fprintf(stderr, "korvalint: --phones goes with the window, not with --headless\n");
     return kExitUsage;
   }
   if (!o->data_dir.empty() && !o->pack.empty()) {

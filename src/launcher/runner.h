@@ -24,6 +24,8 @@ struct Options : pc::ViewOptions {
   std::string data_dir, pack, keys_file, trace_file, screenshot_file, scores_file;
   pc::Adapter adapter = pc::Adapter::VGA;
   bool list_buzzers = false;  // --buzzers: list the controllers and end
+  bool phones = false;        // --phones: the players' phones are buzzers too
+  uint16_t phones_port = 8790;
   uint32_t max_time_s = 24 * 60 * 60;  // headless: virtual seconds before the run is stopped
 };
 

@@ -12,7 +12,7 @@ constexpr int kColumns = 80;
 
 // Rows of the pages that are this port's own: who made this version and when,
 // whose work it stands on, and where to find it instead of an address and an account.
-constexpr Lit kVersionRow = "KORVA LINT für heutige PCs, Version " KORVALINT_VERSION " vom 22.12.2026"_cp;
+constexpr Lit kVersionRow = "KORVA LINT für heutige PCs, Version " KORVALINT_VERSION " vom " KORVALINT_RELEASE_DAY ""_cp;
 constexpr Lit kThanksRow = "Herzlichen Dank an A. V. Hershey und an die Projekte SDL und libpng"_cp;
 constexpr Lit kProjectRows[] = {
     "Den Quelltext finden Sie im Projektarchiv dieses Spiels."_cp,

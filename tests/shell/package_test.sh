@@ -1,39 +1,106 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The Debian package as a player gets it: built, checked by lintian, installed
-# with dpkg, played by an ordinary user (another uid with its own HOME) on a
-# key script and in two robot games, and removed again, leaving nothing behind.
-# Needs root (dpkg, setpriv) and lintian.
+# The Debian packages as a player and a content author get them: both built
+# from one build, checked by lintian (pedantic, every tag left explained in
+# packaging/lintian-overrides), by appstreamcli and desktop-file-validate,
+# installed with dpkg and found in the system's software catalogue, the game
+# played by an ordinary user (another uid with its own HOME) on a key script
+# and in two robot games, each tool run by that user and by root, and both
+# purged again, leaving nothing under /usr that dpkg does not know.
+# Needs root (dpkg, setpriv), lintian, appstream and desktop-file-utils.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 if [ "$(id -u)" -ne 0 ]; then
   echo "package test: needs root for dpkg -i" >&2
   exit 1
 fi
-if dpkg-query -W korvalint >/dev/null 2>&1; then
-  echo "package test: korvalint is installed already; remove it first" >&2
-  exit 1
-fi
+for p in korvalint korvalint-tools; do
+  if dpkg-query -W -f='${Status}' $p 2>/dev/null | grep -q 'ok installed'; then
+    echo "package test: $p is installed already; remove it first" >&2
+    exit 1
+  fi
+done
 TMP=$(mktemp -d)
 chmod 755 "$TMP"
 PLAYER=65534
 cleanup() {
-  dpkg -r korvalint >/dev/null 2>&1 || true
+  dpkg --purge korvalint-tools korvalint >/dev/null 2>&1 || true
   rm -rf "$TMP"
 }
 trap cleanup EXIT
 fail() { echo "package test: FAIL $*" >&2; exit 1; }
+# Every name under /usr, with what a link points to.
+usr_names() { find /usr -xdev -printf '%p -> %l\n' 2>/dev/null | sort; }
 
-deb=$("$ROOT/scripts/make-deb.sh" "$TMP/out" | tail -n 1)
-case "$(basename "$deb")" in
-  korvalint_*_amd64.deb) ;;
-  *) fail "unexpected package name $deb" ;;
+mapfile -t debs < <("$ROOT/scripts/make-deb.sh" "$TMP/out" | tail -n 2)
+game_deb=${debs[0]} tools_deb=${debs[1]}
+case "$(basename "$game_deb") $(basename "$tools_deb")" in
+  "korvalint_"*"_amd64.deb korvalint-tools_"*"_amd64.deb") ;;
+  *) fail "unexpected package names ${debs[*]}" ;;
 esac
-echo "package test: lintian"
-lintian --fail-on error --tag-display-limit 0 "$deb"
 
-dpkg -i "$deb" >/dev/null
-before=$(find /usr/share/korvalint -printf '%p %s %T@\n' | sort)
+echo "package test: lintian"
+lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic,experimental \
+  --tag-display-limit 0 "$game_deb" "$tools_deb" || fail "lintian has tags that are not explained"
+
+# What each package holds: the game alone in /usr/games, the tools in /usr/bin.
+game_files=$(dpkg-deb -c "$game_deb" | awk '{print $6}' | sed 's,^\.,,')
+tools_files=$(dpkg-deb -c "$tools_deb" | awk '{print $6}' | sed 's,^\.,,')
+[ "$(grep '^/usr/games/.' <<<"$game_files$tools_files")" = /usr/games/korvalint ] \
+  || fail "/usr/games holds more than the game"
+grep -q '^/usr/bin/' <<<"$game_files" && fail "the game's package puts programs into /usr/bin"
+for f in /usr/share/man/man6/korvalint.6.gz /usr/share/applications/org.example.korvalint.desktop \
+         /usr/share/metainfo/org.example.korvalint.metainfo.xml /usr/share/icons/hicolor/48x48/apps/korvalint.png \
+         /usr/share/doc/korvalint/copyright /usr/share/doc/korvalint/changelog.gz \
+         /usr/share/korvalint/content/general/015; do
+  grep -qx "$f" <<<"$game_files" || fail "the game's package has no $f"
+done
+for f in /usr/bin/korvalint-check /usr/bin/korvalint-catalogue /usr/bin/korvalint-picture \
+         /usr/share/man/man1/korvalint-check.1.gz /usr/share/man/man1/korvalint-picture.1.gz \
+         /usr/share/man/man1/korvalint-catalogue.1.gz /usr/share/doc/korvalint-tools/copyright \
+         /usr/share/doc/korvalint-tools/changelog.gz; do
+  grep -qx "$f" <<<"$tools_files" || fail "the tools' package has no $f"
+done
+# The game needs its libraries and nothing of the tools': no Python, no image library of Pillow's.
+game_depends=$(dpkg-deb -f "$game_deb" Depends)
+grep -Eq 'python|pil|rsvg' <<<"$game_depends" && fail "the game depends on the tools' needs: $game_depends"
+tools_control=$(dpkg-deb -f "$tools_deb" Depends Recommends)
+grep -q 'python3, python3-pil' <<<"$tools_control" && grep -q 'Recommends: librsvg2-bin' <<<"$tools_control" \
+  || fail "the tools' package does not name Python, Pillow and rsvg: $tools_control"
+
+mkdir "$TMP/game" "$TMP/tools"
+dpkg-deb -x "$game_deb" "$TMP/game"
+dpkg-deb -x "$tools_deb" "$TMP/tools"
+echo "package test: appstreamcli"
+appstreamcli validate --pedantic --no-net "$TMP/game/usr/share/metainfo/org.example.korvalint.metainfo.xml" \
+  || fail "appstreamcli finds fault with the metadata"
+desktop-file-validate "$TMP/game/usr/share/applications/org.example.korvalint.desktop" \
+  || fail "desktop-file-validate finds fault with the menu entry"
+# Documents as dh_compress leaves them: over 4 kB compressed, the copyright file as it is.
+big=$(find "$TMP/game/usr/share/doc" "$TMP/tools/usr/share/doc" -type f ! -name '*.gz' ! -name copyright -size +4k)
+[ -z "$big" ] || fail "documents over 4 kB left uncompressed: $big"
+# One version and one release day: the package, the changelog, the manual pages, the metadata.
+version=$(dpkg-deb -f "$game_deb" Version)
+changelog=$(zcat "$TMP/game/usr/share/doc/korvalint/changelog.gz")
+head -n 1 <<<"$changelog" | grep -q "^korvalint ($version) " || fail "the changelog's entry is not $version"
+day=$(grep -m 1 '^ -- ' <<<"$changelog" | sed 's/.*>  //')
+iso=$(date -u -d "$day" +%F) || fail "the changelog's day '$day' is no date"
+for page in "$TMP/game/usr/share/man/man6/korvalint.6.gz" "$TMP/tools/usr/share/man/man1/"*.gz; do
+  zcat "$page" | head -n 1 | grep -q "\"$iso\" \"korvalint $version\"" \
+    || fail "$(basename "$page") does not carry $iso and $version"
+done
+grep -q "<release version=\"$version\" date=\"$iso\">" "$TMP/game/usr/share/metainfo/"*.xml \
+  || fail "the metadata's release is not $version of $iso"
+
+before=$(usr_names)
+dpkg -i "$game_deb" "$tools_deb" >/dev/null
+content_before=$(find /usr/share/korvalint -printf '%p %s %T@\n' | sort)
+# The system's software catalogue, which software centres read, now has the game.
+appstreamcli refresh-cache --force >/dev/null 2>&1 || true
+catalogue=$(LANG=C.UTF-8 appstreamcli get org.example.korvalint --details 2>&1) || fail "the catalogue lacks the game: $catalogue"
+for want in "Name: KORVA LINT" "Icon: korvalint" "Default Screenshot URL: https://" "Binaries: korvalint"; do
+  grep -qF "$want" <<<"$catalogue" || fail "the catalogue's entry has no '$want': $catalogue"
+done
 
 mkdir -m 755 "$TMP/home"
 chown "$PLAYER:$PLAYER" "$TMP/home"
@@ -46,27 +113,48 @@ code=0
 as_player /usr/games/korvalint --headless --keys "$TMP/keys" --trace "$TMP/home/trace" || code=$?
 [ "$code" -eq 130 ] || fail "korvalint --headless on the key script ended with $code, not 130"
 grep -q '"s":"Umfang:"' "$TMP/home/trace" || fail "the installed game did not reach its size screen"
-for pack in general family; do
-  as_player /usr/games/korvalint-check /usr/share/korvalint/content/$pack || fail "korvalint-check on the $pack pack"
-done
+[ "$(/usr/games/korvalint --version)" = "korvalint $version" ] || fail "korvalint --version is not $version"
+german_day=$(date -u -d "$iso" +%d.%m.%Y)
+grep -q "Version $version vom $german_day" "$TMP/home/trace" \
+  || fail "the notice page's version row does not name $version of $german_day"
 as_player /usr/games/korvalint --pack family --headless --keys "$TMP/keys" --trace "$TMP/home/trace" || code=$?
 grep -q 'Fragen für die ganze Familie' "$TMP/home/trace" || fail "the installed game did not load the family pack"
-as_player /usr/games/korvalint-picture --help >/dev/null || fail "korvalint-picture does not start"
-as_player /usr/games/korvalint-catalogue export /usr/share/korvalint/content/general/015 "$TMP/home/q.csv" \
-  || fail "korvalint-catalogue export"
-# Docker's Debian images leave manual pages out of what dpkg installs: look into the package.
-listing=$(dpkg-deb -c "$deb")
-for f in man/man6/korvalint.6.gz man/man1/korvalint-check.1.gz applications/korvalint.desktop \
-         icons/hicolor/48x48/apps/korvalint.png doc/korvalint/copyright; do
-  grep -q "/usr/share/$f\$" <<<"$listing" || fail "the package has no /usr/share/$f"
+
+# Each tool, run by the player and by root (whose run could leave Python's caches behind).
+cp "$ROOT/packaging/screenshots/welcome.png" "$TMP/home/image.png"
+chmod 644 "$TMP/home/image.png"
+for who in as_player env; do
+  out="$TMP/home/$who"
+  $who mkdir -p "$out"
+  [ "$($who /usr/bin/korvalint-check --version)" = "korvalint-check $version" ] \
+    || fail "korvalint-check --version ($who)"
+  for pack in general family; do
+    $who /usr/bin/korvalint-check /usr/share/korvalint/content/$pack >/dev/null \
+      || fail "korvalint-check on the $pack pack ($who)"
+  done
+  $who /usr/bin/korvalint-catalogue export /usr/share/korvalint/content/general/015 "$out/q.csv" \
+    || fail "korvalint-catalogue export ($who)"
+  $who /usr/bin/korvalint-catalogue import "$out/q.csv" "$out/015" >/dev/null \
+    || fail "korvalint-catalogue import ($who)"
+  cmp -s "$out/015" /usr/share/korvalint/content/general/015 || fail "the catalogue did not come back whole ($who)"
+  $who /usr/bin/korvalint-picture "$TMP/home/image.png" "$out/pic" >/dev/null || fail "korvalint-picture ($who)"
+  [ -s "$out/pic" ] || fail "korvalint-picture wrote nothing ($who)"
 done
 # Two games from the menu's command, each its own run; the second shows the first's player.
 /usr/bin/python3 "$ROOT/tests/python/score_files.py" /usr/games/korvalint /usr/share/korvalint/content/general \
   || fail "the installed game's high scores"
-after=$(find /usr/share/korvalint -printf '%p %s %T@\n' | sort)
-[ "$before" = "$after" ] || fail "the players changed files under /usr/share/korvalint"
+content_after=$(find /usr/share/korvalint -printf '%p %s %T@\n' | sort)
+[ "$content_before" = "$content_after" ] || fail "the players changed files under /usr/share/korvalint"
 
-dpkg -r korvalint >/dev/null
-! dpkg-query -W -f='${Status}' korvalint 2>/dev/null | grep -q "install ok" || fail "still installed"
-[ ! -e /usr/games/korvalint ] && [ ! -e /usr/share/korvalint ] || fail "files left after removal"
-echo "package test: ok ($(basename "$deb"))"
+dpkg --purge korvalint-tools korvalint >"$TMP/purge" 2>&1 || fail "purge: $(cat "$TMP/purge")"
+! grep -i 'warning' "$TMP/purge" || fail "the purge warned"
+for p in korvalint korvalint-tools; do
+  ! dpkg-query -W -f='${Status}' $p 2>/dev/null | grep -q 'ok installed' || fail "$p still installed"
+done
+appstreamcli refresh-cache --force >/dev/null 2>&1 || true
+# What the purge left that was not there before and that no package owns.
+left=$(comm -13 <(echo "$before") <(usr_names) | sed 's/ -> .*//' | while read -r p; do
+  dpkg -S "$p" >/dev/null 2>&1 || echo "$p"
+done)
+[ -z "$left" ] || fail "left under /usr after the purge: $left"
+echo "package test: ok ($(basename "$game_deb") $(basename "$tools_deb"))"

@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # The real window under Xvfb: typed keys arrive as DOS codes, the screen shows
-# the text screen in its colours, a fatal message waits for a key, and Ctrl-C
-# ends the run with 130.   Usage: sdl_window_e2e.sh PROBE KORVALINT
+# the text screen in its colours, the window has its icon, a fatal message
+# waits for a key, and Ctrl-C ends the run with 130.
+# Usage: sdl_window_e2e.sh PROBE KORVALINT
 set -u
 . "$(dirname "$0")/sdl_e2e_common.sh"
 PROBE=$(realpath "$1")
@@ -79,6 +80,8 @@ wait_for shows_colours fatal.png AAAAAA || {
 }
 sleep 1
 kill -0 $P 2>/dev/null || fail "the fatal message did not wait for a key"
+# The taskbar shows the game's icon: the title picture's, which the window sets.
+xprop -id "$W" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (64 x 64)' || fail "the window sets no icon"
 xdo windowfocus --sync "$W" || true
 xdo key space
 wait $P; CODE=$?

@@ -9,6 +9,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import { dosLines, rightAnswers } from './catalogue.mjs';
 
 // From the build directory (scripts/web_test.sh installs it there), never the source tree.
 const { chromium } = await import(path.join(process.env.KORVALINT_NODE_MODULES, 'playwright-core/index.mjs'));
@@ -38,40 +39,6 @@ function serve(dir) {
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-// ---- the catalogue, for a player who knows the answers -------------------
-
-const CP437_HIGH =
-  'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀' +
-  'αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
-function dosLines(bytes) {
-  const end = bytes.indexOf(0x1a);
-  const data = end >= 0 ? bytes.subarray(0, end) : bytes;
-  const lines = [];
-  let cur = '';
-  for (let i = 0; i < data.length; i++) {
-    const b = data[i];
-    if (b === 13) {
-      lines.push(cur.slice(0, 255));
-      cur = '';
-      if (data[i + 1] === 10) i++;
-    } else {
-      cur += b < 128 ? String.fromCharCode(b) : CP437_HIGH[b - 128];
-    }
-  }
-  if (cur) lines.push(cur.slice(0, 255));
-  return lines;
-}
-function rightAnswers(dir) {
-  const answers = new Map();
-  for (let line of dosLines(fs.readFileSync(path.join(dir, '015')))) {
-    if (!line || line[0] === ' ') continue;
-    line = line.slice(0, 80);
-    const q = line.indexOf('?');
-    if (q >= 0 && !answers.has(line.slice(4, q + 1))) answers.set(line.slice(4, q + 1), line.slice(q + 2));
-  }
-  return answers;
 }
 
 // ---- a player at the page --------------------------------------------------

@@ -13,6 +13,7 @@
 namespace {
 const char kUsage[] =
     "usage: korvalint-check [--words FILE | --no-words] [--guesses] DIR\n"
+    "       korvalint-check --version\n"
     "Checks the questions (015), the picture index (016), its pictures and the\n"
     "title picture (autor) in DIR. Exit status 1 when there are errors.\n"
     "  --words FILE  German word list, one word a line in UTF-8 (default\n"
@@ -38,6 +39,10 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (a == "--version" && argc == 2) {
+      std::printf("korvalint-check %s\n", KORVALINT_VERSION);
       return 0;
     }
     if (a == "--words" && i + 1 < argc) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 
@@ -18,6 +19,10 @@ struct Image {
 };
 
 void RenderScreen(Image& out, MonoTint tint = MonoTint::White);
+// Code page 437 text in the 8 x 16 console font, each pixel `scale` pixels
+// wide and high, with its top left corner at (x, y); what falls outside the
+// image is left out.
+void DrawConsoleText(Image& image, int x, int y, std::string_view text, uint32_t rgb, int scale = 1);
 
 inline constexpr uint32_t kEgaPalette[16] = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,

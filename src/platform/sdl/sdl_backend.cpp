@@ -19,7 +19,9 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keymap.h"
 #include "platform/sdl/sdl_window_state.h"
+#include "platform/sdl/window_icon.h"
 #include "platform/sdl/controllers.h"
+#include "platform/sdl/side_panel.h"
 #include "platform/view/render_png.h"
 
 namespace pc {
@@ -54,7 +56,8 @@ constexpr int kSpinPolls = 5000;
 
 class SdlBackend : public Backend {
  public:
-  explicit SdlBackend(const ViewOptions& opts) : opts_(opts), controllers_(opts.buzzers) {}
+  SdlBackend(const ViewOptions& opts, std::unique_ptr<WindowCompanion> companion)
+      : opts_(opts), controllers_(opts.buzzers), companion_(std::move(companion)) {}
   ~SdlBackend() override;
   bool Open(std::string* error);
 
@@ -66,7 +69,10 @@ class SdlBackend : public Backend {
   void Tone(uint16_t hz) override { speaker_.SetTone(hz, bell_.ToneStart(MonotonicNs())); }
   void Bell() override;
   void FatalEnd() override;
-  void BuzzTaken(int player) override { controllers_.Acknowledge(player); }
+  void BuzzTaken(int player) override {
+    controllers_.Acknowledge(player);
+    if (companion_) companion_->BuzzTaken(player);
+  }
   void WaitChanged() override;
 
  private:
@@ -83,6 +89,8 @@ class SdlBackend : public Backend {
   void HandleKeyDown(const SDL_KeyboardEvent& k);
   void HandleText(const char* text);
   void HandleController(const SDL_Event& e);
+  void TakeCompanionKeys();
+  void DrawSidePanel(int out_w, int out_h, Placement* screen);
   void Deliver(const std::vector<DosKey>& keys);
   void CheckEnd();
   uint64_t NextDue(uint64_t now) const;
@@ -91,10 +99,13 @@ class SdlBackend : public Backend {
   void SaveScreenshotFile();
   void ToggleFullscreen();
   void NoteWindowPlace();
+  void SetIcon();
   SDL_Texture* SharpTexture(const Placement& p);
 
   ViewOptions opts_;
   Controllers controllers_;
+  std::unique_ptr<WindowCompanion> companion_;
+  SDL_Texture* panel_ = nullptr;
   bool waiting_ = false;  // inside a ReadKey that has no key yet
   bool offer_ = false;    // the game offers an answer and polls for buzzes
   uint64_t start_ns_ = MonotonicNs();
@@ -128,6 +139,7 @@ class SdlBackend : public Backend {
 };
 
 SdlBackend::~SdlBackend() {
+  companion_.reset();  // its thread wakes the window through SDL until it ends
   speaker_.Close();
   controllers_.CloseAll();
   if (window_) {
@@ -135,6 +147,7 @@ SdlBackend::~SdlBackend() {
     SaveWindowState(windowed_);  // a window that cannot be remembered still played
   }
   if (sharp_) SDL_DestroyTexture(sharp_);
+  if (panel_) SDL_DestroyTexture(panel_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -205,12 +218,15 @@ bool SdlBackend::Open(std::string* error) {
     if (last.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   }
   if (opts_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // The bars beside the screen hold the companion's picture: 16:9 makes them wide.
+  if (companion_ && !companion_->SidePanel().pixels.empty()) w = std::max(w, h * 16 / 9);
   window_ = SDL_CreateWindow(kTitle, x, y, w, h, flags);
   if (!window_) {
     *error = SDL_GetError();
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  SetIcon();
   SDL_Rect desk{0, 0, w, h};
   SDL_GetDisplayBounds(0, &desk);
   windowed_ = WindowState{x == SDL_WINDOWPOS_CENTERED ? desk.x + (desk.w - w) / 2 : x,
@@ -222,6 +238,15 @@ bool SdlBackend::Open(std::string* error) {
     return false;
   }
   SDL_StartTextInput();
+  if (companion_) {
+    Uint32 wake = SDL_RegisterEvents(1);
+    companion_->SetWake([wake] {
+      if (wake == static_cast<Uint32>(-1)) return;
+      SDL_Event e{};
+      e.type = wake;
+      SDL_PushEvent(&e);
+    });
+  }
 
   if (!opts_.mute) {
     std::string why;
@@ -313,6 +338,17 @@ void SdlBackend::HandleController(const SDL_Event& e) {
   Deliver(keys);
 }
 
+void SdlBackend::TakeCompanionKeys() {
+  if (!companion_) return;
+  std::vector<DosKey> keys;
+  companion_->TakeKeys(&keys);
+  if (fatal_wait_) {
+    fatal_key_ = fatal_key_ || !keys.empty();
+    return;
+  }
+  Deliver(keys);
+}
+
 void SdlBackend::Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_JOYDEVICEADDED:
@@ -350,6 +386,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
 void SdlBackend::Pump(bool may_present) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) Handle(e);
+  TakeCompanionKeys();
   uint64_t now = MonotonicNs();
   if (held_.active) {
     while (now >= held_.next_ns) {
@@ -440,6 +477,7 @@ void SdlBackend::WaitChanged() {
   // Whatever the offer drew after its last pause is presented at the next
   // look or pause after it, which comes at once: the game scores the buzz.
   offer_ = CurrentWaitState().wait == KeyWait::Offer;
+  if (companion_) companion_->WaitChanged();
 }
 
 void SdlBackend::Bell() { bell_.Ring(speaker_, MonotonicNs()); }
@@ -480,6 +518,7 @@ void SdlBackend::Present() {
   Placement p = PlaceScreen(texture_w_, texture_h_, out_w, out_h, opts_.scale);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
+  DrawSidePanel(out_w, out_h, &p);
   SDL_Rect dst{p.x, p.y, p.w, p.h};
   if (texture_) {
     bool nearest = opts_.scale == ScaleMode::Nearest;
@@ -492,6 +531,25 @@ void SdlBackend::Present() {
   presented_once_ = true;
   last_present_ns_ = MonotonicNs();
   if (g_observer) g_observer->Presented(last_present_ns_);
+}
+
+void SdlBackend::DrawSidePanel(int out_w, int out_h, Placement* screen) {
+  if (!companion_) return;
+  const Image& img = companion_->SidePanel();
+  if (img.pixels.empty()) return;
+  SidePlacement s = PlaceWithPanel(texture_w_, texture_h_, out_w, out_h, opts_.scale, img.width, img.height);
+  *screen = s.screen;
+  if (s.panel.w == 0) return;
+  if (!panel_) {
+    panel_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, img.width,
+                               img.height);
+    if (!panel_) return;
+    SDL_UpdateTexture(panel_, nullptr, img.pixels.data(), img.width * static_cast<int>(sizeof(uint32_t)));
+  }
+  bool whole = s.panel.w % img.width == 0;
+  SDL_SetTextureScaleMode(panel_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  SDL_Rect dst{s.panel.x, s.panel.y, s.panel.w, s.panel.h};
+  SDL_RenderCopy(renderer_, panel_, nullptr, &dst);
 }
 
 // The picture enlarged by whole numbers with nearest sampling, for the
@@ -530,6 +588,19 @@ void SdlBackend::NoteWindowPlace() {
   SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
 }
 
+void SdlBackend::SetIcon() {
+  // The taskbar's picture of the window: the menu entry's icon, at a size
+  // that window managers scale down well.
+  constexpr int kIconSize = 64;
+  std::vector<uint8_t> rgba = WindowIcon(kIconSize);
+  if (rgba.empty()) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), kIconSize, kIconSize, 32, kIconSize * 4,
+                                                         SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+}
+
 void SdlBackend::ToggleFullscreen() {
   bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -564,7 +635,12 @@ void SdlBackend::SaveScreenshotFile() {
 void SetSdlObserver(SdlObserver* observer) { g_observer = observer; }
 
 std::unique_ptr<Backend> MakeSdlBackend(const ViewOptions& opts, std::string* error) {
-  auto b = std::make_unique<SdlBackend>(opts);
+  return MakeSdlBackendWith(opts, error, nullptr);
+}
+
+std::unique_ptr<Backend> MakeSdlBackendWith(const ViewOptions& opts, std::string* error,
+                                            std::unique_ptr<WindowCompanion> companion) {
+  auto b = std::make_unique<SdlBackend>(opts, std::move(companion));
   if (!b->Open(error)) return nullptr;
   return b;
 }

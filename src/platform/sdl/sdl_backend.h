@@ -2,17 +2,38 @@
 // The window backend: the emulated PC's screen in an SDL2 window, its speaker
 // through SDL audio, and the desktop's keyboard as the PC's keyboard.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/pc/host.h"
+#include "platform/pc/render.h"
+#include "platform/view/keymap.h"
 #include "platform/view/placement.h"
 #include "platform/view/view_options.h"
 
 namespace pc {
 
+// Buzzers that live on a thread of their own (the phones): the window takes
+// their keys on the game's thread wherever it takes the keyboard's, a wake
+// from their thread makes a waiting window look at once, and their picture
+// (the join code) stands in the black bars beside the screen.
+struct WindowCompanion {
+  virtual ~WindowCompanion() = default;
+  virtual void TakeKeys(std::vector<DosKey>* keys) = 0;
+  virtual void SetWake(std::function<void()> wake) = 0;
+  virtual void WaitChanged() {}
+  virtual void BuzzTaken(int player) { (void)player; }
+  // Empty for none.
+  virtual const Image& SidePanel() const = 0;
+};
+
 // Null, with the reason in *error, when no window can be opened.
 std::unique_ptr<Backend> MakeSdlBackend(const ViewOptions& opts, std::string* error);
+// The same with a companion, which lives as long as the window.
+std::unique_ptr<Backend> MakeSdlBackendWith(const ViewOptions& opts, std::string* error,
+                                            std::unique_ptr<WindowCompanion> companion);
 
 // For measurements (bench/): told, in MonotonicNs, when the window takes a key
 // press from SDL and when it has presented a frame. Not owned; null for none.

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+// The window with the phones' server as its companion: the program's
+// --phones, and the benchmark that buzzes from a phone.
+#pragma once
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/phones/join_panel.h"
+#include "platform/phones/phone_server.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace pc {
+
+class PhonesCompanion : public WindowCompanion {
+ public:
+  explicit PhonesCompanion(std::unique_ptr<phones::PhoneServer> server)
+      : server_(std::move(server)), panel_(phones::JoinPanel(server_->Address())) {}
+  void TakeKeys(std::vector<DosKey>* keys) override { server_->TakeKeys(keys); }
+  void SetWake(std::function<void()> wake) override { server_->SetWake(std::move(wake)); }
+  void WaitChanged() override { server_->WaitChanged(); }
+  void BuzzTaken(int player) override { server_->BuzzTaken(player); }
+  const Image& SidePanel() const override { return panel_; }
+
+ private:
+  std::unique_ptr<phones::PhoneServer> server_;
+  Image panel_;
+};
+
+// The window, with the phones' server on `port` when one can be opened (it
+// says its address on stderr as "phones: ADDRESS"); `observer` (not owned,
+// may be null) watches the buzzes.
+inline std::unique_ptr<Backend> MakeWindowWithPhones(const ViewOptions& view, uint16_t port,
+                                                     std::string* error,
+                                                     phones::PhoneServer::Observer* observer = nullptr) {
+  phones::ServerOptions so;
+  so.port = port;
+  std::string why;
+  auto server = phones::PhoneServer::Start(so, &why);
+  if (!server) {
+    std::fprintf(stderr, "korvalint: phones: %s; playing without phones\n", why.c_str());
+    return MakeSdlBackend(view, error);
+  }
+  std::fprintf(stderr, "phones: %s\n", server->Address().c_str());
+  if (observer) server->SetObserver(observer);
+  server->WaitChanged();
+  return MakeSdlBackendWith(view, error, std::make_unique<PhonesCompanion>(std::move(server)));
+}
+
+}  // namespace pc

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+// Fair buzzing over a network whose messages take different times: each
+// phone's clock is kept in step with the game's, every press carries its own
+// time, and the earliest press of an offer is the one the game gets. Pure
+// arithmetic on times in milliseconds of the game's clock, tested without a
+// network.
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace phones {
+
+// A phone's clock as the game sees it, from timestamped pings as network
+// time protocols take them: the game sends its time s, the phone answers with
+// s and its own time c, and the answer arrives at the game's time r. The
+// sample with the shortest round trip among the recent ones is the best guess
+// of the offset; the longest recent round trip bounds how long a message may
+// be on its way.
+class ClockSync {
+ public:
+  static constexpr int kSamples = 16;
+  void Add(double sent, double phone, double received);
+  bool Synced() const { return count_ > 0; }
+  // Phone's clock minus the game's.
+  double Offset() const { return best_offset_; }
+  double BestRoundTrip() const { return best_rtt_; }
+  // How long a message from the phone may take: half the longest recent round trip.
+  double OneWayBound() const;
+  // A time of the phone's clock on the game's.
+  double ToGame(double phone_ms) const { return phone_ms - best_offset_; }
+  int Count() const { return count_; }
+
+ private:
+  struct Sample {
+    double rtt = 0, offset = 0;
+  };
+  std::array<Sample, kSamples> samples_{};
+  int count_ = 0, next_ = 0;
+  double best_offset_ = 0, best_rtt_ = 0;
+};
+
+// The hold-and-earliest-wins rule for one offer at a time.
+class BuzzArbiter {
+ public:
+  static constexpr int kPhones = 8;
+  // Never holds a buzz longer than this after the first press of the offer arrived.
+  static constexpr double kMaxHoldMs = 55;
+  // Added to every phone's bound for what a round trip does not show.
+  static constexpr double kMarginMs = 3;
+
+  // An offer begins or ends (a new offer also ends the last one); pending
+  // presses of an ended offer are dropped, as they came too late for it.
+  void OfferBegan(double now);
+  void OfferEnded();
+  bool Offering() const { return offering_; }
+  // Which phones are connected and how long their messages may take;
+  // `player` 0 for a phone that holds no place.
+  void SetPhone(int phone, bool connected, int player, double one_way_bound);
+  // A press from `phone` at `pressed` (the game's clock), arriving at `now`.
+  // False when it is dropped: no offer, the offer is decided, or not a player.
+  bool Press(int phone, double pressed, double now);
+  // When the earliest pending press may go to the game; negative for none.
+  double DueAt() const;
+  // The player whose press goes to the game now (0 for none yet); from then
+  // on the offer is decided and later presses are dropped.
+  int Release(double now);
+  // The phone of the last press that went to the game.
+  int Winner() const { return winner_phone_; }
+
+ private:
+  struct Phone {
+    bool connected = false;
+    int player = 0;
+    double bound = 0;
+    bool pending = false;
+    double pressed = 0;
+  };
+  std::array<Phone, kPhones> phones_{};
+  bool offering_ = false, decided_ = false;
+  double offer_start_ = 0, first_arrival_ = -1;
+  int winner_phone_ = -1;
+  int Earliest() const;
+};
+
+}  // namespace phones

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+// What a phone and the game say to each other: small JSON objects over one
+// WebSocket. Pure functions, so that the parser can be fuzzed and the choice
+// of controls tested without a network.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pc/host.h"
+#include "platform/view/keymap.h"
+
+namespace phones {
+
+// A message larger than this is refused before it is parsed.
+inline constexpr std::size_t kMaxMessageBytes = 512;
+// The longest name a phone may send: the game's own line takes 18 characters.
+inline constexpr std::size_t kMaxLineChars = 18;
+// The places, one for each player.
+inline constexpr int kPlaces = 3;
+
+// From a phone.
+enum class Kind : uint8_t {
+  Hello,  // id: the phone's own token, kept in its storage, so that it gets its place back
+  Take,   // place 1..3
+  Pong,   // answer to the game's ping: s (the game's time echoed), c (the phone's time)
+  Press,  // the buzzer, pressed at the phone's time c for the offer of state `serial`
+  Key,    // a button at a wait: key is 'J', 'N', '1'..'5' or kWeiter
+  Line,   // text typed for a name or a guess, UTF-8
+};
+inline constexpr char kWeiter = '\t';
+
+struct Message {
+  Kind kind = Kind::Hello;
+  std::string id;    // Hello: 1..32 of [A-Za-z0-9_-]
+  int place = 0;     // Take
+  double s = 0, c = 0;  // Pong, Press: milliseconds
+  int64_t serial = -1;  // Press: the state the phone showed, -1 when it did not say
+  char key = 0;      // Key
+  std::string text;  // Line, UTF-8, at most kMaxLineChars characters
+};
+
+// False, with the reason in *why, for anything that is not one well-formed
+// message: not JSON, not an object, too large, an unknown type, a field
+// missing, of the wrong type or out of its range.
+bool ParseMessage(std::string_view bytes, Message* out, std::string* why);
+
+// What a phone's page shows at the game's present wait.
+enum class Panel : uint8_t { Idle, Buzzer, YesNo, Weiter, Digits, Line };
+struct Controls {
+  Panel panel = Panel::Idle;
+  int digits = 0;      // Digits: the buttons 1..digits
+  bool typing = false; // Line: this phone types the line (else it watches)
+};
+
+// The controls for the phone at `place` (1..3, 0 before it took one);
+// `last_winner` is the player whose buzz the game took last (0 for none),
+// who types the picture's name.
+Controls ControlsFor(const pc::WaitState& state, int place, int last_winner);
+
+// The keys a message means at this wait for the player at `place`, without
+// the buzzer (which the fair buzz decides): empty when it means nothing now.
+std::vector<pc::DosKey> KeysFor(const Message& m, const Controls& controls);
+
+// The state message for one phone: its controls, the status line, and its
+// player's name and points while a game has them.
+std::string StateJson(const pc::WaitState& state, int place, const Controls& controls);
+// The places and which of them are taken; `yours` is the phone's own (0 for none).
+std::string PlacesJson(const bool taken[kPlaces + 1], int yours);
+
+}  // namespace phones

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+// Any bytes as a message from a phone, then as what it means at every wait.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_pc.h"
+#include "platform/phones/phone_protocol.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  phones::Message m;
+  std::string why;
+  bool ok = phones::ParseMessage(bytes, &m, &why);
+  FUZZ_CHECK(ok == why.empty());
+  if (!ok) return 0;
+  FUZZ_CHECK(size <= phones::kMaxMessageBytes);
+  if (m.kind == phones::Kind::Take) FUZZ_CHECK(m.place >= 1 && m.place <= phones::kPlaces);
+  if (m.kind == phones::Kind::Hello) FUZZ_CHECK(!m.id.empty() && m.id.size() <= 32);
+  // Whatever it says, at any wait it means at most a line and its Enter, and
+  // never Escape: ending the game stays with the keyboard.
+  pc::WaitState state;
+  state.status = Str(bytes.substr(0, 255));
+  state.player_count = static_cast<int16_t>(size % 4);
+  for (KeyWait w : {KeyWait::None, KeyWait::Offer, KeyWait::AnyKey, KeyWait::YesNo, KeyWait::Line}) {
+    state.wait = w;
+    for (int place = 0; place <= phones::kPlaces; ++place) {
+      phones::Controls c = phones::ControlsFor(state, place, static_cast<int>(size % 4));
+      std::vector<pc::DosKey> keys = phones::KeysFor(m, c);
+      FUZZ_CHECK(keys.size() <= phones::kMaxLineChars + 1);
+      for (const pc::DosKey& k : keys) FUZZ_CHECK(k.ch != 27);
+      std::string json = phones::StateJson(state, place, c);
+      FUZZ_CHECK(!json.empty());
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: MIT
+// The phones' buzzers without a network: what a message may hold, which
+// controls a phone shows at each wait and which keys they give, the clock
+// sync of the pings, and the hold-and-earliest-wins rule of a buzz.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/phones/fair_buzz.h"
+#include "platform/phones/phone_protocol.h"
+
+namespace {
+
+using phones::BuzzArbiter;
+using phones::ClockSync;
+using phones::Controls;
+using phones::Kind;
+using phones::Message;
+using phones::Panel;
+
+TEST(PhoneMessageTest, WellFormedMessages) {
+  struct {
+    const char* json;
+    Kind kind;
+  } cases[] = {
+      {R"({"t":"hello","id":"a1_B-"})", Kind::Hello},
+      {R"({"t":"take","place":3})", Kind::Take},
+      {R"({"t":"pong","s":12.5,"c":-4})", Kind::Pong},
+      {R"({"t":"press","c":1234.25})", Kind::Press},
+      {R"({"t":"press","c":1234.25,"serial":17})", Kind::Press},
+      {R"({"t":"key","key":"J"})", Kind::Key},
+      {R"({"t":"key","key":"weiter"})", Kind::Key},
+      {R"({"t":"line","s":"Müßig"})", Kind::Line},
+      {R"( {"c":1,"t":"press","extra":[1,2]} )", Kind::Press},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    Message m;
+    std::string why;
+    ASSERT_TRUE(phones::ParseMessage(c.json, &m, &why)) << why;
+    EXPECT_EQ(m.kind, c.kind);
+  }
+  Message m;
+  std::string why;
+  ASSERT_TRUE(phones::ParseMessage(R"({"t":"key","key":"weiter"})", &m, &why));
+  EXPECT_EQ(m.key, phones::kWeiter);
+}
+
+TEST(PhoneMessageTest, AnythingElseIsRefusedWithAReason) {
+  std::string big = R"({"t":"line","s":")" + std::string(600, 'a') + R"("})";
+  const char* cases[] = {
+      "", "null", "[1]", "\"press\"", "{", R"({"t":1})", R"({"t":"shutdown"})",
+      R"({"t":"hello"})", R"({"t":"hello","id":""})", R"({"t":"hello","id":"a/b"})",
+      R"({"t":"hello","id":"012345678901234567890123456789012"})",
+      R"({"t":"take","place":0})", R"({"t":"take","place":4})", R"({"t":"take","place":1.5})",
+      R"({"t":"take","place":"1"})", R"({"t":"press"})", R"({"t":"press","c":"now"})",
+      R"({"t":"press","c":1e300})", R"({"t":"press","c":1,"serial":-1})", R"({"t":"press","c":1,"serial":2.5})", R"({"t":"pong","s":-1,"c":0})", R"({"t":"key","key":"Y"})",
+      R"({"t":"key","key":"\u001b"})", R"({"t":"line","s":"ABCDEFGHIJKLMNOPQRS"})", big.c_str(),
+  };
+  for (const char* c : cases) {
+    SCOPED_TRACE(std::string(c).substr(0, 80));
+    Message m;
+    std::string why;
+    EXPECT_FALSE(phones::ParseMessage(c, &m, &why));
+    EXPECT_FALSE(why.empty());
+  }
+}
+
+pc::WaitState State(KeyWait wait, const char* status, int players = 3) {
+  pc::WaitState s;
+  s.wait = wait;
+  s.status = Str(std::string_view(status));
+  s.player_count = static_cast<int16_t>(players);
+  return s;
+}
+
+TEST(PhoneControlsTest, EachWaitShowsWhatItNeeds) {
+  struct {
+    const char* what;
+    pc::WaitState state;
+    int place, last_winner;
+    Panel panel;
+    int digits;
+    bool typing;
+  } cases[] = {
+      {"nothing to press", State(KeyWait::None, ""), 1, 0, Panel::Idle, 0, false},
+      {"an answer on offer", State(KeyWait::Offer, "Berlin"), 2, 0, Panel::Buzzer, 0, false},
+      {"an offer to a player not in the game", State(KeyWait::Offer, "Berlin", 2), 3, 0, Panel::Idle, 0, false},
+      {"a yes/no question", State(KeyWait::YesNo, ""), 3, 0, Panel::YesNo, 0, false},
+      {"a page", State(KeyWait::AnyKey, "2 Punkte, ANNA!"), 1, 0, Panel::Weiter, 0, false},
+      {"the players' number", State(KeyWait::AnyKey, "Wieviele Personen? (1-3)", 0), 1, 0, Panel::Digits, 3, false},
+      {"the level after the names", State(KeyWait::AnyKey, "2. BERND_"), 1, 0, Panel::Digits, 5, false},
+      {"the first player's name", State(KeyWait::Line, "1. _"), 1, 0, Panel::Line, 0, true},
+      {"another player's name", State(KeyWait::Line, "2. An_"), 1, 0, Panel::Line, 0, false},
+      {"the guess of the right answer's player", State(KeyWait::Line, "ein(e) _"), 3, 3, Panel::Line, 0, true},
+      {"another's guess", State(KeyWait::Line, "ein(e) _"), 2, 3, Panel::Line, 0, false},
+      {"no place yet", State(KeyWait::YesNo, ""), 0, 0, Panel::Idle, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Controls got = phones::ControlsFor(c.state, c.place, c.last_winner);
+    EXPECT_EQ(got.panel, c.panel);
+    EXPECT_EQ(got.digits, c.digits);
+    EXPECT_EQ(got.typing, c.typing);
+  }
+}
+
+std::vector<uint8_t> Codes(const std::vector<pc::DosKey>& keys) {
+  std::vector<uint8_t> out;
+  for (const pc::DosKey& k : keys) out.push_back(k.ch);
+  return out;
+}
+
+TEST(PhoneControlsTest, ButtonsGiveTheirKeysOnlyAtTheirWait) {
+  auto msg = [](const char* json) {
+    Message m;
+    std::string why;
+    EXPECT_TRUE(phones::ParseMessage(json, &m, &why)) << why;
+    return m;
+  };
+  Controls yesno{Panel::YesNo, 0, false}, weiter{Panel::Weiter, 0, false}, digits{Panel::Digits, 3, false},
+      line{Panel::Line, 0, true}, watching{Panel::Line, 0, false}, buzzer{Panel::Buzzer, 0, false};
+  EXPECT_EQ(Codes(phones::KeysFor(msg(R"({"t":"key","key":"N"})"), yesno)), std::vector<uint8_t>{'N'});
+  EXPECT_EQ(Codes(phones::KeysFor(msg(R"({"t":"key","key":"weiter"})"), weiter)), std::vector<uint8_t>{9});
+  EXPECT_EQ(Codes(phones::KeysFor(msg(R"({"t":"key","key":"3"})"), digits)), std::vector<uint8_t>{'3'});
+  // A button of another wait, pressed late, means nothing: a "no" must never
+  // reach an offer, where it is player 2's buzz.
+  EXPECT_TRUE(phones::KeysFor(msg(R"({"t":"key","key":"N"})"), buzzer).empty());
+  EXPECT_TRUE(phones::KeysFor(msg(R"({"t":"key","key":"4"})"), digits).empty());
+  EXPECT_TRUE(phones::KeysFor(msg(R"({"t":"key","key":"J"})"), weiter).empty());
+  // A name arrives as the game's characters, ended by Enter.
+  EXPECT_EQ(Codes(phones::KeysFor(msg(R"({"t":"line","s":"Jörg ß"})"), line)),
+            (std::vector<uint8_t>{'J', 0x94, 'r', 'g', ' ', 0xE1, 13}));
+  EXPECT_TRUE(phones::KeysFor(msg(R"({"t":"line","s":"Jörg"})"), watching).empty());
+}
+
+TEST(PhoneStateTest, NameAndPointsOfThePhonesPlayer) {
+  pc::WaitState s = State(KeyWait::Offer, "Kohlendioxid", 2);
+  s.names[2] = Str(std::string_view("M\x81LLER"));
+  s.scores[2] = -3;
+  std::string j = phones::StateJson(s, 2, phones::ControlsFor(s, 2, 0));
+  EXPECT_NE(j.find(R"("name":"MüLLER")"), std::string::npos) << j;
+  EXPECT_NE(j.find(R"("points":-3)"), std::string::npos) << j;
+  EXPECT_NE(j.find(R"("panel":"buzzer")"), std::string::npos) << j;
+  EXPECT_EQ(phones::StateJson(s, 3, phones::ControlsFor(s, 3, 0)).find("name"), std::string::npos);
+}
+
+TEST(ClockSyncTest, TheShortestRoundTripGivesTheOffset) {
+  ClockSync c;
+  EXPECT_FALSE(c.Synced());
+  // The phone's clock runs 5000 ms ahead; the way there takes `up`, back `down`.
+  struct {
+    double sent, up, down;
+  } pings[] = {{100, 30, 30}, {200, 2, 3}, {300, 60, 10}, {400, 8, 8}};
+  for (const auto& p : pings) c.Add(p.sent, p.sent + p.up + 5000, p.sent + p.up + p.down);
+  EXPECT_TRUE(c.Synced());
+  EXPECT_NEAR(c.Offset(), 5000 - 0.5, 1e-9);  // the 2 + 3 ms sample, off by half its asymmetry
+  EXPECT_NEAR(c.BestRoundTrip(), 5, 1e-9);
+  EXPECT_NEAR(c.OneWayBound(), 35, 1e-9);  // half the 70 ms round trip
+  EXPECT_NEAR(c.ToGame(6000), 1000.5, 1e-9);
+  c.Add(500, 0, 490);  // an answer before the question: no sample
+  EXPECT_EQ(c.Count(), 4);
+}
+
+TEST(ClockSyncTest, OldSamplesLeave) {
+  ClockSync c;
+  c.Add(0, 0, 1);  // 1 ms round trip, offset -0.5
+  for (int i = 1; i <= ClockSync::kSamples; ++i) c.Add(i * 100.0, i * 100.0 + 10 + 7, i * 100.0 + 20);
+  EXPECT_NEAR(c.BestRoundTrip(), 20, 1e-9);
+  EXPECT_NEAR(c.Offset(), 7, 1e-9);
+}
+
+// Two phones: 0 behind a slow link (60 ms each way), 1 on a fast one.
+BuzzArbiter TwoPhones() {
+  BuzzArbiter a;
+  a.SetPhone(0, true, 1, 60);
+  a.SetPhone(1, true, 2, 1);
+  a.OfferBegan(1000);
+  return a;
+}
+
+TEST(BuzzArbiterTest, TheEarlierPressWinsThoughItArrivesLater) {
+  BuzzArbiter a = TwoPhones();
+  // Phone 1 presses at 1100, phone 2 at 1130; phone 2's press is there first.
+  ASSERT_TRUE(a.Press(1, 1130, 1131));
+  EXPECT_EQ(a.Release(1131), 0);  // held: a press from phone 1 may be on its way
+  double due = a.DueAt();
+  EXPECT_LE(due, 1131 + BuzzArbiter::kMaxHoldMs);
+  ASSERT_TRUE(a.Press(0, 1100, 1160));
+  EXPECT_EQ(a.Release(1160), 1);  // the earliest, and nothing can be earlier now
+  EXPECT_EQ(a.Winner(), 0);
+  EXPECT_FALSE(a.Press(1, 1131, 1161));  // the offer is decided
+  EXPECT_LT(a.DueAt(), 0);
+}
+
+TEST(BuzzArbiterTest, ALoneSlowPhoneIsNotHeldForItself) {
+  BuzzArbiter a = TwoPhones();
+  ASSERT_TRUE(a.Press(0, 1100, 1160));
+  // Only the fast phone could still have an earlier press on its way, for
+  // 1 ms and the margin: that lies before this press arrived, so it goes at once.
+  EXPECT_NEAR(a.DueAt(), 1100 + 1 + BuzzArbiter::kMarginMs, 1e-9);
+  EXPECT_EQ(a.Release(1160), 1);
+}
+
+TEST(BuzzArbiterTest, TheHoldIsBoundedAfterTheFirstArrival) {
+  BuzzArbiter a;
+  a.SetPhone(0, true, 1, 400);  // a phone on a link slower than any fair wait
+  a.SetPhone(1, true, 2, 1);
+  a.OfferBegan(0);
+  ASSERT_TRUE(a.Press(1, 100, 101));
+  EXPECT_NEAR(a.DueAt(), 101 + BuzzArbiter::kMaxHoldMs, 1e-9);
+  EXPECT_EQ(a.Release(101 + BuzzArbiter::kMaxHoldMs), 2);
+}
+
+TEST(BuzzArbiterTest, PressesOutsideAnOfferAndOfPhonesWithoutAPlaceAreDropped) {
+  BuzzArbiter a;
+  a.SetPhone(0, true, 1, 5);
+  a.SetPhone(1, true, 0, 5);
+  EXPECT_FALSE(a.Press(0, 10, 10));  // no offer
+  a.OfferBegan(100);
+  EXPECT_FALSE(a.Press(1, 110, 110));  // no place
+  EXPECT_FALSE(a.Press(7, 110, 110));
+  EXPECT_FALSE(a.Press(-1, 110, 110));
+  // A clock far off puts the press neither before the offer nor after its arrival.
+  ASSERT_TRUE(a.Press(0, -1e9, 120));
+  a.OfferEnded();
+  EXPECT_LT(a.DueAt(), 0);  // too late for the offer that ended
+  EXPECT_EQ(a.Release(1e9), 0);
+}
+
+TEST(BuzzArbiterTest, APhoneThatLeavesIsNotWaitedFor) {
+  BuzzArbiter a = TwoPhones();
+  a.SetPhone(0, false, 0, 0);
+  ASSERT_TRUE(a.Press(1, 1130, 1131));
+  EXPECT_NEAR(a.DueAt(), 1130, 1e-9);
+  EXPECT_EQ(a.Release(1131), 2);
+}
+
+TEST(BuzzArbiterTest, EveryOfferStartsUndecided) {
+  BuzzArbiter a = TwoPhones();
+  ASSERT_TRUE(a.Press(1, 1130, 1131));
+  EXPECT_EQ(a.Release(1200), 2);
+  a.OfferEnded();
+  a.OfferBegan(5000);
+  ASSERT_TRUE(a.Press(1, 5100, 5101));
+  ASSERT_TRUE(a.Press(0, 5050, 5110));
+  EXPECT_EQ(a.Release(5110), 1);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The phones' tests under Xvfb, with headless Chromium as the phones:
+# tests/web/phones_*.mjs, each given its program (e2e: the game in the real
+# window; fair: the phones' probe) and a scratch directory, whose screenshots
+# and trace are copied to KEEP_SHOTS when that names a directory.
+#   tests/shell/phones_e2e.sh BUILD_DIR [TEST...]   (TEST: e2e, fair; default both)
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
+source "$ROOT/tests/shell/sdl_e2e_common.sh"
+BUILD_DIR=$(realpath "$1")
+shift
+tests=("$@")
+[ ${#tests[@]} -gt 0 ] || tests=(e2e fair)
+cd "$ROOT/tests/web"
+if [ ! -d node_modules/playwright-core ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  npm ci --no-audit --no-fund --loglevel=error
+fi
+status=0
+for t in "${tests[@]}"; do
+  echo "== phones_$t"
+  case $t in
+    e2e) exe=$BUILD_DIR/korvalint ;;
+    fair) exe=$BUILD_DIR/tests/phones_probe ;;
+    *) echo "no test $t"; exit 64 ;;
+  esac
+  node "phones_$t.mjs" "$exe" "$ROOT/content/general" "$WORK/$t" || status=1
+  if [ -n "${KEEP_SHOTS:-}" ]; then
+    mkdir -p "$KEEP_SHOTS"
+    cp "$WORK/$t"/*.png "$WORK/$t"/*.jsonl "$KEEP_SHOTS/" 2>/dev/null || true
+  fi
+done
+exit $status

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+// Shared by the phones' tests: the game started with --phones in the window,
+// its join address read from stderr, and its trace followed as it is written.
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import path from 'node:path';
+import { StringDecoder } from 'node:string_decoder';
+
+export { rightAnswers } from './catalogue.mjs';
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Presses the buzzer when the system clock reaches `at`, as a finger would.
+export const pressAt = (page, at) => page.evaluate((at) => new Promise((resolve) => {
+  const go = () => {
+    const left = at - Date.now();
+    if (left > 3) return setTimeout(go, left - 3);
+    while (Date.now() < at) { /* the last milliseconds exactly */ }
+    document.getElementById('buzzer').dispatchEvent(new PointerEvent('pointerdown', { bubbles: true }));
+    resolve();
+  };
+  go();
+}), at);
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.on('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+// The address that `child` says on stderr as "phones: ADDRESS"; the rest of
+// its stderr goes on to ours, each line after `prefix`.
+export function joinAddress(child, prefix = '') {
+  let err = '';
+  child.stderr.setEncoding('utf8');
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('no "phones:" line: ' + err)), 60000);
+    child.stderr.on('data', (d) => {
+      err += d;
+      process.stderr.write(d.split('\n').filter((l) => l && !l.startsWith('phones: '))
+        .map((l) => prefix + l + '\n').join(''));
+      const m = /^phones: (\S+)$/m.exec(err);
+      if (m) { clearTimeout(timer); resolve(m[1]); }
+    });
+    child.on('exit', () => reject(new Error('it ended: ' + err)));
+  });
+}
+
+// Starts `exe --phones` with `args`; resolves once it has said its address.
+export async function startGame(exe, work, args, options = {}) {
+  fs.mkdirSync(work, { recursive: true });
+  const trace = path.join(work, options.traceName || 'trace.jsonl');
+  const port = await freePort();
+  const env = { ...process.env, XDG_CONFIG_HOME: path.join(work, 'config'),
+                XDG_DATA_HOME: path.join(work, 'data'), SDL_VIDEODRIVER: 'x11' };
+  const child = spawn(options.command || exe,
+                      [...(options.command ? [exe] : []), '--phones-port', String(port), '--mute',
+                       '--trace', trace, ...args],
+                      { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '', exited = false;
+  const exitCode = new Promise((resolve) => child.on('exit', (code, signal) => {
+    exited = true;
+    resolve(code ?? 128 + (signal === 'SIGTERM' ? 15 : 9));
+  }));
+  child.stderr.on('data', (d) => { stderr += d; });
+  const address = await joinAddress(child, '[game] ');
+  const url = new URL(address);
+  return {
+    address, port: Number(url.port), key: url.searchParams.get('k'), pid: child.pid, trace,
+    exitCode, exited: () => exited, stderr: () => stderr,
+    kill: () => { if (!exited) child.kill('SIGTERM'); },
+  };
+}
+
+// The trace of a running game, read as it grows.
+export class Trace {
+  constructor(file) {
+    this.file = file;
+    this.offset = 0;
+    this.rest = '';
+    this.decoder = new StringDecoder('utf8');
+    this.events = [];
+    this.headline = '';
+    this.status = '';
+  }
+  poll() {
+    let fd;
+    try { fd = fs.openSync(this.file, 'r'); } catch (e) { return []; }
+    const fresh = [];
+    try {
+      const buf = Buffer.alloc(1 << 16);
+      for (;;) {
+        const n = fs.readSync(fd, buf, 0, buf.length, this.offset);
+        if (n <= 0) break;
+        this.offset += n;
+        this.rest += this.decoder.write(buf.subarray(0, n));
+      }
+    } finally { fs.closeSync(fd); }
+    const lines = this.rest.split('\n');
+    this.rest = lines.pop();
+    for (const l of lines) {
+      if (!l) continue;
+      const ev = JSON.parse(l);
+      if (ev.ev === 'headline') this.headline = ev.s;
+      if (ev.ev === 'status') this.status = ev.s;
+      this.events.push(ev);
+      fresh.push(ev);
+    }
+    return fresh;
+  }
+  describe() { return `headline ${JSON.stringify(this.headline)}, status ${JSON.stringify(this.status)}`; }
+}

@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: MIT
+// Fair buzzing over a slow link: phone 1 reaches the server through a proxy
+// that delays its traffic by 60 ms each way, phone 2 directly; phone 1
+// presses 30 ms before phone 2 and must score in at least 49 of 50 races.
+// Then both are direct, the first of them to press by turns, and the first
+// press must score. The server here is the phones' probe (the real server
+// with a stand-in for the game's offer), so that a hundred races take a
+// minute, not the hour of a hundred questions. It also measures how far the
+// offer ends after the first press arrived, and how well the handshake
+// measured the phones' clocks.
+//
+// Usage: node phones_fair.mjs PHONES_PROBE CONTENT_DIR WORK_DIR
+import { chromium } from 'playwright-core';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import path from 'node:path';
+import readline from 'node:readline';
+import { freePort, joinAddress, pressAt, sleep } from './phones_common.mjs';
+
+const [probeExe, , work] = process.argv.slice(2);
+if (!probeExe || !work) {
+  console.error('usage: node phones_fair.mjs PHONES_PROBE CONTENT_DIR WORK_DIR');
+  process.exit(2);
+}
+fs.mkdirSync(work, { recursive: true });
+const DELAY_MS = 60, LEAD_MS = 30, RACES = 50;
+const STEP_MS = 60000;
+
+// ---- the probe ----------------------------------------------------------------
+const probe = spawn(probeExe, ['--phones-port', String(await freePort()), '--players', '2'],
+                    { stdio: ['pipe', 'pipe', 'pipe'] });
+const events = [];
+let waiters = [];
+readline.createInterface({ input: probe.stdout }).on('line', (l) => {
+  const ev = JSON.parse(l);
+  events.push(ev);
+  waiters = waiters.filter((w) => !(w.test(ev) && (w.resolve(ev), true)));
+});
+function next(test, what) {
+  const found = events.find(test);
+  if (found) return Promise.resolve(found);
+  return new Promise((resolve, reject) => {
+    const t = setTimeout(() => reject(new Error('timed out waiting for ' + what)), STEP_MS);
+    waiters.push({ test, resolve: (ev) => { clearTimeout(t); resolve(ev); } });
+  });
+}
+const address = await joinAddress(probe, '[probe] ');
+const ready = await next((e) => e.ev === 'ready', 'the probe');
+const url = new URL(address);
+const port = Number(url.port), key = url.searchParams.get('k');
+
+// ---- a proxy that delays each direction by DELAY_MS ----------------------------
+const proxy = net.createServer((client) => {
+  client.setNoDelay(true);
+  const server = net.connect(port, '127.0.0.1');
+  server.setNoDelay(true);
+  const pipe = (from, to) => {
+    from.on('data', (d) => setTimeout(() => to.writable && to.write(d), DELAY_MS));
+    from.on('end', () => setTimeout(() => to.end(), DELAY_MS));
+    from.on('error', () => to.destroy());
+  };
+  pipe(client, server);
+  pipe(server, client);
+});
+await new Promise((r) => proxy.listen(0, '127.0.0.1', r));
+const slowBase = `http://127.0.0.1:${proxy.address().port}/?k=${key}`;
+const fastBase = `http://127.0.0.1:${port}/?k=${key}`;
+
+// ---- the phones ------------------------------------------------------------------
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+async function phone(place, base) {
+  const context = await browser.newContext({ viewport: { width: 390, height: 800 }, bypassCSP: true });
+  const page = await context.newPage();
+  await page.goto(base);
+  await page.getByRole('button', { name: `Spieler ${place}`, exact: true }).click();
+  await page.waitForFunction((p) => document.getElementById('who').textContent.startsWith('Spieler ' + p),
+                             place, { timeout: STEP_MS, polling: 20 });
+  return page;
+}
+
+async function handshake(pages) {
+  // Ten pings 25 ms apart, each a round trip of up to 2 x DELAY_MS.
+  await sleep(1500);
+  const before = events.length;
+  probe.stdin.write('clocks\n');
+  const clocks = await next((e) => e.ev === 'clocks' && events.indexOf(e) >= before, 'the clocks');
+  const origins = await Promise.all(pages.map((p) => p.evaluate(() => performance.timeOrigin)));
+  // The truth: a page's clock is Date.now() - timeOrigin, the server's Date.now() - real_minus_server.
+  return clocks.phones.map((c) => ({ ...c, error: c.offset - (ready.real_minus_server - origins[c.place - 1]) }));
+}
+
+let offerNo = 0;
+async function race(pages, first) {
+  offerNo++;
+  const n = offerNo;
+  probe.stdin.write('offer\n');
+  await next((e) => e.ev === 'offer' && e.n === n, 'offer ' + n);
+  try {
+    await Promise.all(pages.map((p) => p.waitForFunction((n) =>
+      document.getElementById('status').textContent === 'Angebot ' + n &&
+      !document.getElementById('buzzer').hidden, n, { timeout: STEP_MS, polling: 20 })));
+  } catch (e) {
+    for (const p of pages)
+      console.error('offer ' + n + ', a phone shows: ' + await p.evaluate(() => JSON.stringify({
+        who: document.getElementById('who').textContent, status: document.getElementById('status').textContent,
+        buzzer: !document.getElementById('buzzer').hidden, note: document.getElementById('note').textContent,
+        serial: document.body.dataset.serial })));
+    console.error('the probe said last: ' + JSON.stringify(events.slice(-4)));
+    throw e;
+  }
+  const at = Date.now() + 80;
+  const second = 1 - first;
+  await Promise.all([pressAt(pages[first], at), pressAt(pages[second], at + LEAD_MS)]);
+  const key = await next((e) => e.ev === 'key' && e.n === n, 'the key of offer ' + n);
+  const released = events.filter((e) => e.ev === 'released').pop();
+  const winner = key.code === 89 ? 0 : key.code === 78 ? 1 : -1;
+  return { won: winner === first, hold: released ? released.released - released.first_arrival : NaN,
+           end: released ? key.t - released.first_arrival : NaN };
+}
+
+const stats = (xs) => {
+  const s = xs.filter((x) => !Number.isNaN(x)).sort((a, b) => a - b);
+  return { median: s[Math.floor(s.length / 2)], worst: s[s.length - 1] };
+};
+const fmt = (x) => x.toFixed(1);
+
+try {
+  const slow = await phone(1, slowBase);
+  const fast = await phone(2, fastBase);
+  const clocksSlow = await handshake([slow, fast]);
+  for (const c of clocksSlow)
+    console.log(`clock of phone ${c.place}: rtt ${fmt(c.rtt)} ms, offset error ${c.error.toFixed(2)} ms ` +
+                `after ${c.samples} pings`);
+  const results = [];
+  for (let r = 0; r < RACES; r++) results.push(await race([slow, fast], 0));
+  const wins = results.filter((r) => r.won).length;
+  const ends = stats(results.map((r) => r.end)), holds = stats(results.map((r) => r.hold));
+  console.log(`phone 1 behind ${DELAY_MS} ms, ${LEAD_MS} ms earlier: scored ${wins} of ${RACES}; ` +
+              `offer ended ${fmt(ends.median)} ms (worst ${fmt(ends.worst)}) after the first press arrived`);
+  assert.ok(wins >= RACES - 1, `the earlier press over the slow link scores (${wins} of ${RACES})`);
+  assert.ok(ends.median <= 60, `the offer ends within 60 ms of the first press arriving (${fmt(ends.median)})`);
+
+  // Both direct: phone 1 comes back without the proxy and keeps its place
+  // (its token moves along, as the other address is another origin).
+  const id = await slow.evaluate(() => localStorage.getItem('korvalint-phone'));
+  await slow.goto(fastBase);
+  await slow.evaluate((id) => localStorage.setItem('korvalint-phone', id), id);
+  await slow.reload();
+  await slow.waitForFunction(() => document.getElementById('who').textContent.startsWith('Spieler 1'),
+                             null, { timeout: STEP_MS, polling: 20 });
+  const clocksFast = await handshake([slow, fast]);
+  for (const c of clocksFast)
+    console.log(`clock of phone ${c.place} (direct): rtt ${fmt(c.rtt)} ms, offset error ${c.error.toFixed(2)} ms`);
+  const direct = [];
+  for (let r = 0; r < RACES; r++) direct.push(await race([slow, fast], r % 2));
+  const firstWins = direct.filter((r) => r.won).length;
+  const ends2 = stats(direct.map((r) => r.end));
+  console.log(`both direct, ${LEAD_MS} ms apart: the first press scored ${firstWins} of ${RACES}; ` +
+              `offer ended ${fmt(ends2.median)} ms (worst ${fmt(ends2.worst)}) after the first press arrived`);
+  assert.ok(firstWins >= RACES - 1, `the first press scores (${firstWins} of ${RACES})`);
+  fs.writeFileSync(path.join(work, 'fair.json'), JSON.stringify({ clocksSlow, clocksFast, wins, firstWins,
+    ends, ends2, holds }, null, 1));
+} finally {
+  await browser.close();
+  probe.stdin.write('quit\n');
+  proxy.close();
+}

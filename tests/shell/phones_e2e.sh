@@ -12,10 +12,10 @@ BUILD_DIR=$(realpath "$1")
 shift
 tests=("$@")
 [ ${#tests[@]} -gt 0 ] || tests=(e2e fair)
+# The node modules go into the build directory, as for the browser test.
+KORVALINT_BUILD_DIR=$BUILD_DIR source "$ROOT/scripts/setup.sh"
+web_node_modules
 cd "$ROOT/tests/web"
-if [ ! -d node_modules/playwright-core ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
-  npm ci --no-audit --no-fund --loglevel=error
-fi
 status=0
 for t in "${tests[@]}"; do
   echo "== phones_$t"

@@ -6,12 +6,12 @@
 // reconnects, a fourth phone refused, and a vibration for the winning buzz.
 //
 // Usage: node phones_e2e.mjs KORVALINT CONTENT_DIR WORK_DIR
-import { chromium } from 'playwright-core';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import http from 'node:http';
 import path from 'node:path';
 import { pressAt, rightAnswers, startGame, Trace, sleep } from './phones_common.mjs';
+const { chromium } = await import(path.join(process.env.KORVALINT_NODE_MODULES, 'playwright-core/index.mjs'));
 
 const [exe, contentDir, work] = process.argv.slice(2);
 if (!exe || !contentDir || !work) {
@@ -119,7 +119,8 @@ try {
   let rightCount = 0, escaped = false, handled = new Map(), winners = [];
   let buzzPending = null;
   const expectedWinners = [];
-  const deadline = Date.now() + 15 * 60000;
+  // Well inside ctest's limit, so that a game that does not end says where it stands.
+  const deadline = Date.now() + 7 * 60000;
   const pageState = (p) => p.page.evaluate(() => {
     const vis = (id) => !document.getElementById(id).hidden;
     return { serial: document.body.dataset.serial || '',
@@ -128,7 +129,9 @@ try {
              digitCount: document.getElementById('digits').childElementCount };
   });
   for (;;) {
-    if (Date.now() > deadline) throw new Error('the game did not end: ' + trace.describe());
+    if (Date.now() > deadline)
+      throw new Error(`the game did not end: ${trace.describe()}, ${offers} offers, ${rightCount} right, ` +
+                      `Escape ${escaped ? 'pressed' : 'not pressed'}`);
     if (game.exited()) break;
     for (const ev of trace.poll()) {
       if (ev.ev === 'status' && ev.typing) {
@@ -177,8 +180,14 @@ try {
     };
     if (states[0].weiter) await act(0, (p) => button(p, 'Weiter').click());
     else if (states[1].yesno) {
-      const yes = /Wollen Sie das Spiel beenden/.test(trace.headline);
-      await act(1, (p) => button(p, yes ? 'Ja' : 'Nein').click());
+      // The phone may show a question before this loop has read its
+      // headline from the trace: answer only once the question is known.
+      // The first, whether to explain the rules, stands before any headline.
+      trace.poll();
+      const question = trace.headline === '' ? 'rules' :
+        /^Wollen Sie das Spiel beenden/.test(trace.headline) ? 'end' :
+        /^Noch ein Spielchen/.test(trace.headline) ? 'again' : null;
+      if (question) await act(1, (p) => button(p, question === 'end' ? 'Ja' : 'Nein').click());
     } else if (states[2].digits && /\(1-3\)/.test(states[2].status))
       await act(2, (p) => button(p, '3').click());
     else if (states[1].digits && states[1].digitCount === 5) {

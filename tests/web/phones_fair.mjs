@@ -10,7 +10,6 @@
 // measured the phones' clocks.
 //
 // Usage: node phones_fair.mjs PHONES_PROBE CONTENT_DIR WORK_DIR
-import { chromium } from 'playwright-core';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -18,6 +17,7 @@ import net from 'node:net';
 import path from 'node:path';
 import readline from 'node:readline';
 import { freePort, joinAddress, pressAt, sleep } from './phones_common.mjs';
+const { chromium } = await import(path.join(process.env.KORVALINT_NODE_MODULES, 'playwright-core/index.mjs'));
 
 const [probeExe, , work] = process.argv.slice(2);
 if (!probeExe || !work) {

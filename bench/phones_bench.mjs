@@ -4,14 +4,11 @@
 // of each offer, as a player would. Prints the bench's figures.
 // Usage: node bench/phones_bench.mjs KORVALINT_PHONE_BENCH N
 import { spawn } from 'node:child_process';
-import { createRequire } from 'node:module';
 import path from 'node:path';
 import readline from 'node:readline';
-import { fileURLToPath } from 'node:url';
 import { freePort, joinAddress } from '../tests/web/phones_common.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const { chromium } = createRequire(path.join(here, '../tests/web/package.json'))('playwright-core');
+const { chromium } = await import(path.join(process.env.KORVALINT_NODE_MODULES, 'playwright-core/index.mjs'));
 const [exe, count = '100'] = process.argv.slice(2);
 const port = await freePort();
 const bench = spawn(exe, [count, '--phones-port', String(port)], { stdio: ['ignore', 'pipe', 'pipe'] });

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # A buzz from a phone (headless Chromium, loopback) to the frame in the real
 # window that shows its reveal, under Xvfb; BUZZES of them (default 100, about
@@ -11,6 +11,9 @@ if [ -z "${KORVALINT_IN_XVFB:-}" ]; then
 fi
 BENCH=$(realpath "$1/bench/korvalint_phone_bench")
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# Chromium's driver from the build directory's node modules, as for the tests.
+KORVALINT_BUILD_DIR=$(realpath "$1") . "$ROOT/scripts/setup.sh"
+web_node_modules
 cd "$(mktemp -d)"
 export XDG_CONFIG_HOME="$PWD/config"
 node "$ROOT/bench/phones_bench.mjs" "$BENCH" "${2:-100}"

@@ -480,7 +480,7 @@ TEST_F(Buzzers, AWholeGameWithControllersInTheirHands) {
   std::size_t seen = 0;
   auto last_change = Clock::now(), last_act = Clock::now(), start = Clock::now();
   std::string status, headline, page, typed_by_keyboard;
-  bool typing = false;
+  bool typing = false, buzz_due = false;
   Virtual* holding = nullptr;
   int holding_button = 0;
   auto press = [&](Virtual& v, int button) {
@@ -507,8 +507,16 @@ TEST_F(Buzzers, AWholeGameWithControllersInTheirHands) {
     for (; seen < ev.size(); ++seen) {
       const auto& e = ev[seen];
       std::string s = e.value("s", "");
-      if (e["ev"] == "status") status = s, typing = e["typing"];
       if (e["ev"] == "headline") headline = s;
+      if (e["ev"] == "status") {
+        status = s, typing = e["typing"];
+        // Bert buzzes on the right answer, even if the offer began while a
+        // button was still held.
+        buzz_due = typing && ((headline.find("Frankreich") != std::string::npos &&
+                               status.find("Paris") != std::string::npos) ||
+                              (headline.find("Italien") != std::string::npos &&
+                               status.find("Rom") != std::string::npos));
+      }
       if (e["ev"] == "line") page += s + "\n";
       if (e["ev"] == "clrscr" || e["ev"] == "initgraph") page.clear();
       last_change = now;
@@ -518,10 +526,8 @@ TEST_F(Buzzers, AWholeGameWithControllersInTheirHands) {
       holding = nullptr;
     }
     if (holding) return;
-    if (fresh && typing && ((headline.find("Frankreich") != std::string::npos &&
-                             status.find("Paris") != std::string::npos) ||
-                            (headline.find("Italien") != std::string::npos &&
-                             status.find("Rom") != std::string::npos))) {
+    if (buzz_due) {
+      buzz_due = false;
       press(bert, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
       return;
     }

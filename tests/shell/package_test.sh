@@ -40,8 +40,33 @@ case "$(basename "$game_deb") $(basename "$tools_deb")" in
 esac
 
 echo "package test: lintian"
-lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic,experimental \
-  --tag-display-limit 0 "$game_deb" "$tools_deb" || fail "lintian has tags that are not explained"
+# lintian reads all of a binary for misspelt English, its machine code too: a
+# "word" that stands only in the executable code is not text, and which such
+# words a build holds changes with any change to the code. Every other tag
+# must be explained in packaging/lintian-overrides.
+lintian --pedantic --display-info --display-experimental --fail-on none --tag-display-limit 0 \
+  "$game_deb" "$tools_deb" >"$TMP/lintian.txt" || fail "lintian did not run: $(cat "$TMP/lintian.txt")"
+mkdir "$TMP/unpacked"
+dpkg-deb -x "$game_deb" "$TMP/unpacked" && dpkg-deb -x "$tools_deb" "$TMP/unpacked"
+only_in_code() {  # WORD FILE: WORD stands in FILE's executable code and in none of its data
+  local file="$TMP/unpacked/$2" section
+  objcopy -O binary --only-section=.text "$file" "$TMP/section" && grep -qaF -- "$1" "$TMP/section" || return 1
+  for section in .rodata .data .data.rel.ro; do
+    objcopy -O binary --only-section=$section "$file" "$TMP/section" && grep -qaF -- "$1" "$TMP/section" && return 1
+  done
+  return 0
+}
+unexplained=0
+while read -r line; do
+  if [[ $line =~ ^I:\ [a-z-]+:\ spelling-error-in-binary\ ([^ ]+)\ .*\[([^]]+)\]$ ]] &&
+     only_in_code "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"; then
+    echo "package test: lintian's \"${BASH_REMATCH[1]}\" in ${BASH_REMATCH[2]} is machine code, not text"
+  else
+    echo "$line"
+    unexplained=1
+  fi
+done < <(grep -E '^[EWIPX]: ' "$TMP/lintian.txt" || true)
+[ $unexplained -eq 0 ] || fail "lintian has tags that are not explained"
 
 # What each package holds: the game alone in /usr/games, the tools in /usr/bin.
 game_files=$(dpkg-deb -c "$game_deb" | awk '{print $6}' | sed 's,^\.,,')

@@ -12,11 +12,9 @@ const { chromium } = await import(path.join(process.env.KORVALINT_NODE_MODULES, 
 const [exe, count = '100'] = process.argv.slice(2);
 const port = await freePort();
 const bench = spawn(exe, [count, '--phones-port', String(port)], { stdio: ['ignore', 'pipe', 'pipe'] });
-let questions = 0;
 const lines = [];
 readline.createInterface({ input: bench.stdout }).on('line', (l) => {
-  if (/^question /.test(l)) questions++;
-  else lines.push(l);
+  if (!/^question /.test(l)) lines.push(l);
 });
 const address = await joinAddress(bench);
 const ended = new Promise((resolve) => bench.on('exit', resolve));

@@ -125,7 +125,7 @@ install(FILES packaging/copyright DESTINATION "${TOOLS_DOC_DIR}" COMPONENT tools
 
 if(KORVALINT_PACKAGE)
   # The icon is drawn from the title picture at every size of the hicolor
-  # theme; the window shows the same picture (cmake/window_icon.cmake).
+  # theme; the window shows the same picture (cmake/title_picture.cmake).
   set(ICON_DIR "${CMAKE_BINARY_DIR}/icons")
   set(ICON_SIZES 16 22 24 32 48 64 128 256)
   set(ICON_FILES)

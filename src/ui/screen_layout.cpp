@@ -60,6 +60,7 @@ void FitLineFont(const Str& text) {
 void DrawHeadline(const Str& text) {
   const TScreenMetrics& s = ScreenMetrics;
   TraceEvent("headline", {{"s", text}});
+  AnnounceHeadline(text);
   FitLineFont(text);
   SetFillStyle(SolidFill, s.maxColor >= 6 ? 2 : 0);
   uint16_t bottom = Scale16(s.maxY, 13, 100);

@@ -46,10 +46,13 @@ echo "package test: lintian"
 # must be explained in packaging/lintian-overrides.
 lintian --pedantic --display-info --display-experimental --fail-on none --tag-display-limit 0 \
   "$game_deb" "$tools_deb" >"$TMP/lintian.txt" || fail "lintian did not run: $(cat "$TMP/lintian.txt")"
-mkdir "$TMP/unpacked"
-dpkg-deb -x "$game_deb" "$TMP/unpacked" && dpkg-deb -x "$tools_deb" "$TMP/unpacked"
+# What each package holds, unpacked once for the checks below.
+mkdir "$TMP/game" "$TMP/tools"
+dpkg-deb -x "$game_deb" "$TMP/game"
+dpkg-deb -x "$tools_deb" "$TMP/tools"
 only_in_code() {  # WORD FILE: WORD stands in FILE's executable code and in none of its data
-  local file="$TMP/unpacked/$2" section
+  local file="$TMP/game/$2" section
+  [ -f "$file" ] || file="$TMP/tools/$2"
   objcopy -O binary --only-section=.text "$file" "$TMP/section" && grep -qaF -- "$1" "$TMP/section" || return 1
   for section in .rodata .data .data.rel.ro; do
     objcopy -O binary --only-section=$section "$file" "$TMP/section" && grep -qaF -- "$1" "$TMP/section" && return 1
@@ -93,9 +96,6 @@ tools_control=$(dpkg-deb -f "$tools_deb" Depends Recommends)
 grep -q 'python3, python3-pil' <<<"$tools_control" && grep -q 'Recommends: librsvg2-bin' <<<"$tools_control" \
   || fail "the tools' package does not name Python, Pillow and rsvg: $tools_control"
 
-mkdir "$TMP/game" "$TMP/tools"
-dpkg-deb -x "$game_deb" "$TMP/game"
-dpkg-deb -x "$tools_deb" "$TMP/tools"
 echo "package test: appstreamcli"
 appstreamcli validate --pedantic --no-net "$TMP/game/usr/share/metainfo/org.example.korvalint.metainfo.xml" \
   || fail "appstreamcli finds fault with the metadata"

@@ -52,27 +52,24 @@ export function joinAddress(child, prefix = '') {
 }
 
 // Starts `exe --phones` with `args`; resolves once it has said its address.
-export async function startGame(exe, work, args, options = {}) {
+export async function startGame(exe, work, args) {
   fs.mkdirSync(work, { recursive: true });
-  const trace = path.join(work, options.traceName || 'trace.jsonl');
+  const trace = path.join(work, 'trace.jsonl');
   const port = await freePort();
   const env = { ...process.env, XDG_CONFIG_HOME: path.join(work, 'config'),
                 XDG_DATA_HOME: path.join(work, 'data'), SDL_VIDEODRIVER: 'x11' };
-  const child = spawn(options.command || exe,
-                      [...(options.command ? [exe] : []), '--phones-port', String(port), '--mute',
-                       '--trace', trace, ...args],
+  const child = spawn(exe, ['--phones-port', String(port), '--mute', '--trace', trace, ...args],
                       { env, stdio: ['ignore', 'ignore', 'pipe'] });
-  let stderr = '', exited = false;
+  let exited = false;
   const exitCode = new Promise((resolve) => child.on('exit', (code, signal) => {
     exited = true;
     resolve(code ?? 128 + (signal === 'SIGTERM' ? 15 : 9));
   }));
-  child.stderr.on('data', (d) => { stderr += d; });
   const address = await joinAddress(child, '[game] ');
   const url = new URL(address);
   return {
     address, port: Number(url.port), key: url.searchParams.get('k'), pid: child.pid, trace,
-    exitCode, exited: () => exited, stderr: () => stderr,
+    exitCode, exited: () => exited,
     kill: () => { if (!exited) child.kill('SIGTERM'); },
   };
 }

@@ -24,3 +24,7 @@ void AnnounceWait(KeyWait wait);
 // The status line now shows `text`; the players of the game (count 0 before
 // the first game) have these names and points, indexed 1..count.
 void AnnounceStatus(const Str& text, int16_t player_count, const Str names[], const int16_t scores[]);
+
+// The headline bar now shows `text`; the next announced wait carries it
+// (buzzers that show what to press read it: the level is asked there).
+void AnnounceHeadline(const Str& text);

@@ -75,8 +75,6 @@ struct WaitState {
   uint32_t serial = 0;
 };
 WaitState CurrentWaitState();
-// The headline bar now shows `text`; the next announced wait carries it.
-void NoteHeadline(const Str& text);
 
 // A fresh machine with the given adapter, driven by `backend` (not owned);
 // Randomize takes `randomize_seed` as the clock's value.

@@ -255,7 +255,7 @@ void AnnounceStatus(const Str& text, int16_t player_count, const Str names[], co
   B().WaitChanged();
 }
 
-void pc::NoteHeadline(const Str& text) {
+void AnnounceHeadline(const Str& text) {
   std::lock_guard<std::mutex> lock(wait_state_mutex);
   wait_state.headline = text;
   ++wait_state.serial;

@@ -156,16 +156,16 @@ void RenderScreen(Image& out, MonoTint tint) {
   }
 }
 
-void DrawConsoleText(Image& image, int x, int y, std::string_view text, uint32_t rgb, int scale) {
+void DrawConsoleText(Image& image, int x, int y, std::string_view text, uint32_t rgb) {
   const ConsoleFont& font = Console();
   for (std::size_t i = 0; i < text.size(); ++i) {
     const uint8_t* rows = font.rows[static_cast<uint8_t>(text[i])];
-    for (int r = 0; r < 16 * scale; ++r) {
+    for (int r = 0; r < 16; ++r) {
       int py = y + r;
       if (py < 0 || py >= image.height) continue;
-      for (int c = 0; c < 8 * scale; ++c) {
-        int px = x + static_cast<int>(i) * 8 * scale + c;
-        if (px < 0 || px >= image.width || !(rows[r / scale] & (0x80 >> (c / scale)))) continue;
+      for (int c = 0; c < 8; ++c) {
+        int px = x + static_cast<int>(i) * 8 + c;
+        if (px < 0 || px >= image.width || !(rows[r] & (0x80 >> c))) continue;
         image.pixels[static_cast<std::size_t>(py) * image.width + px] = rgb;
       }
     }

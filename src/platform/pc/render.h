@@ -3,10 +3,8 @@
 // console font, the graphics modes at their own resolution and palette.
 #pragma once
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
-
 
 namespace pc {
 
@@ -19,10 +17,9 @@ struct Image {
 };
 
 void RenderScreen(Image& out, MonoTint tint = MonoTint::White);
-// Code page 437 text in the 8 x 16 console font, each pixel `scale` pixels
-// wide and high, with its top left corner at (x, y); what falls outside the
-// image is left out.
-void DrawConsoleText(Image& image, int x, int y, std::string_view text, uint32_t rgb, int scale = 1);
+// Code page 437 text in the 8 x 16 console font with its top left corner at
+// (x, y); what falls outside the image is left out.
+void DrawConsoleText(Image& image, int x, int y, std::string_view text, uint32_t rgb);
 
 inline constexpr uint32_t kEgaPalette[16] = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,

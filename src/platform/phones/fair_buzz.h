@@ -66,6 +66,8 @@ class BuzzArbiter {
   int Release(double now);
   // The phone of the last press that went to the game.
   int Winner() const { return winner_phone_; }
+  // When the offer's first press arrived; negative before it.
+  double FirstArrival() const { return first_arrival_; }
 
  private:
   struct Phone {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/view/prompts.h"
+
 
 namespace phones {
 namespace {
@@ -33,16 +35,6 @@ bool IdChar(char ch) {
 // the game's at its start; a day and a half bounds both without losing a
 // millisecond's precision.
 constexpr double kMaxClock = 1e11;
-
-
-// "(1-3)" in a prompt: the digits it asks for.
-int DigitsAsked(std::string_view text) {
-  for (std::size_t i = 0; i + 5 <= text.size(); ++i)
-    if (text[i] == '(' && text[i + 1] == '1' && text[i + 2] == '-' && text[i + 3] >= '2' &&
-        text[i + 3] <= '9' && text[i + 4] == ')')
-      return text[i + 3] - '0';
-  return 0;
-}
 
 // The line of a player's name ("2. ANNA_"): after the last name the game asks
 // for the level in the headline while this line still stands.

@@ -249,7 +249,6 @@ class Server : public PhoneServer {
   pc::WaitState state_;
   int last_winner_ = 0;
   BuzzArbiter arbiter_;
-  double first_arrival_ = -1;
   int64_t offer_serial_ = -1;
   Observer* observer_ = nullptr;
   std::array<double, kPlaces + 1> complaints_{-1e12, -1e12, -1e12, -1e12};
@@ -457,7 +456,6 @@ void Server::NewPhone(tcp::socket socket, http::request<http::string_body> req) 
     Complain(nullptr, "too many connections at once; one refused");
     return;
   }
-  socket.set_option(tcp::no_delay(true));
   auto p = std::make_shared<Phone>(*this, std::move(socket));
   unnamed_.push_back(p);
   p->Start(std::move(req));
@@ -593,7 +591,6 @@ void Server::Press(Phone& p, double phone_time, int64_t serial) {
   // Before its clock is known, a press counts as made when it arrives.
   double pressed = p.clock.Synced() ? p.clock.ToGame(phone_time) : now;
   if (!arbiter_.Press(p.slot, pressed, now)) return;
-  if (first_arrival_ < 0) first_arrival_ = now;
   if (observer_) observer_->Pressed(p.place, pressed, now);
   p.pressed_this_offer = true;
   ScheduleRelease();
@@ -606,7 +603,7 @@ void Server::ScheduleRelease() {
   if (now >= due) {
     if (int player = arbiter_.Release(now)) {
       Queue({pc::DosKey{static_cast<uint8_t>(kPlayerKeys[player]), 0}});
-      if (observer_) observer_->Released(player, first_arrival_, NowMs());
+      if (observer_) observer_->Released(player, arbiter_.FirstArrival(), NowMs());
     }
     return;
   }
@@ -632,14 +629,11 @@ void Server::Queue(const std::vector<pc::DosKey>& keys) {
 
 void Server::OnState(const pc::WaitState& s) {
   bool was_offer = state_.wait == KeyWait::Offer, is_offer = s.wait == KeyWait::Offer;
-  if (is_offer && (!was_offer || s.serial != state_.serial)) {
-    if (!was_offer) {
-      arbiter_.OfferBegan(NowMs());
-      first_arrival_ = -1;
-      offer_serial_ = s.serial;
-      for (auto& p : phones_)
-        if (p) p->pressed_this_offer = false;
-    }
+  if (is_offer && !was_offer) {
+    arbiter_.OfferBegan(NowMs());
+    offer_serial_ = s.serial;
+    for (auto& p : phones_)
+      if (p) p->pressed_this_offer = false;
   } else if (!is_offer && was_offer) {
     arbiter_.OfferEnded();
     release_timer_.cancel();

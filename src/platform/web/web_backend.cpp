@@ -12,6 +12,7 @@
 #include "platform/pc/machine.h"
 #include "platform/pc/replacement_file.h"
 #include "platform/pc/render.h"
+#include "platform/view/prompts.h"
 #include "platform/view/tone_synth.h"
 #include "platform/web/web_keymap.h"
 
@@ -143,12 +144,8 @@ class WebBackend : public Backend {
 // in the headline; 0 when the wait takes any key.
 int DigitsAsked(const WaitState& w) {
   if (w.wait != KeyWait::AnyKey) return 0;
-  for (const Str* text : {&w.status, &w.headline}) {
-    std::string_view t = text->view();
-    if (t.find("(1-3)") != std::string_view::npos) return 3;
-    if (t.find("(1-5)") != std::string_view::npos) return 5;
-  }
-  return 0;
+  if (int n = ::DigitsAsked(w.status.view())) return n;
+  return ::DigitsAsked(w.headline.view());
 }
 
 void WebBackend::WaitChanged() {

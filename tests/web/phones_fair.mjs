@@ -3,7 +3,9 @@
 // that delays its traffic by 60 ms each way, phone 2 directly; phone 1
 // presses 30 ms before phone 2 and must score in at least 49 of 50 races.
 // Then both are direct, the first of them to press by turns, and the first
-// press must score. The server here is the phones' probe (the real server
+// press must score. Last, phone 1's page is changed by its guest to forge its
+// clock (its presses claim a second earlier, its extra pongs answer pings
+// never sent): pressing 20 ms after phone 2, it must lose. The server here is the phones' probe (the real server
 // with a stand-in for the game's offer), so that a hundred races take a
 // minute, not the hour of a hundred questions. It also measures how far the
 // offer ends after the first press arrived, and how well the handshake
@@ -92,7 +94,7 @@ async function handshake(pages) {
 }
 
 let offerNo = 0;
-async function race(pages, first) {
+async function race(pages, first, lead = LEAD_MS) {
   offerNo++;
   const n = offerNo;
   probe.stdin.write('offer\n');
@@ -112,7 +114,7 @@ async function race(pages, first) {
   }
   const at = Date.now() + 80;
   const second = 1 - first;
-  await Promise.all([pressAt(pages[first], at), pressAt(pages[second], at + LEAD_MS)]);
+  await Promise.all([pressAt(pages[first], at), pressAt(pages[second], at + lead)]);
   const key = await next((e) => e.ev === 'key' && e.n === n, 'the key of offer ' + n);
   const released = events.filter((e) => e.ev === 'released').pop();
   const winner = key.code === 89 ? 0 : key.code === 78 ? 1 : -1;
@@ -160,8 +162,27 @@ try {
   console.log(`both direct, ${LEAD_MS} ms apart: the first press scored ${firstWins} of ${RACES}; ` +
               `offer ended ${fmt(ends2.median)} ms (worst ${fmt(ends2.worst)}) after the first press arrived`);
   assert.ok(firstWins >= RACES - 1, `the first press scores (${firstWins} of ${RACES})`);
+
+  // The forged page: every press claims to be a second older than it is,
+  // and every pong is joined by one for a ping that was never sent.
+  await slow.evaluate(() => {
+    const send = WebSocket.prototype.send;
+    WebSocket.prototype.send = function (data) {
+      const m = JSON.parse(data);
+      if (m.t === 'press') data = JSON.stringify({ ...m, c: m.c - 1000 });
+      if (m.t === 'pong') send.call(this, JSON.stringify({ t: 'pong', ping: m.ping + 1000, c: m.c - 5000 }));
+      return send.call(this, data);
+    };
+  });
+  await sleep(2500);  // a few of its pings answered so
+  const CHEAT_RACES = 20, CHEAT_LATE_MS = 20;
+  const cheats = [];
+  for (let r = 0; r < CHEAT_RACES; r++) cheats.push(await race([slow, fast], 1, CHEAT_LATE_MS));
+  const cheatWins = cheats.filter((r) => !r.won).length;
+  console.log(`a forged page pressing ${CHEAT_LATE_MS} ms after an honest one scored ${cheatWins} of ${CHEAT_RACES}`);
+  assert.ok(cheatWins <= 1, `the forged page loses the races it pressed later (${cheatWins} of ${CHEAT_RACES})`);
   fs.writeFileSync(path.join(work, 'fair.json'), JSON.stringify({ clocksSlow, clocksFast, wins, firstWins,
-    ends, ends2, holds }, null, 1));
+    ends, ends2, holds, cheatWins }, null, 1));
 } finally {
   await browser.close();
   probe.stdin.write('quit\n');

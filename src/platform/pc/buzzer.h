@@ -8,6 +8,10 @@
 
 #include "platform/pc/pstring.h"
 
+// The players' buzzer keys, "Y", "N" and "+" for players 1..3 (0 unused): the
+// game's PlayerKeys, and what every buzzer beside the keyboard types for them.
+inline constexpr char kPlayerBuzzKeys[4] = {' ', 'Y', 'N', '+'};
+
 // The game has taken player's buzz (1..3) for the answer on offer; a buzzer
 // in that player's hand that was pressed for it gives a short rumble. At a
 // keyboard, and headless, nothing happens.

@@ -399,6 +399,7 @@ TEST(PhoneRoomTest, AnAnswerCountsOnlyForTheWaitItWasGivenAt) {
   // The keyboard's question after Escape is no phone's to answer.
   GameView end = Game(Wait::YesNo, 2, "", ++f.serial);
   end.headline = "Wollen Sie das Spiel beenden? (J/N)";
+  end.keyboards_question = true;
   f.room.ViewChanged(end, f.now);
   f.Say(1, R"({"t":"key","key":"J"})");
   EXPECT_EQ(f.out.inputs.size(), 1u);

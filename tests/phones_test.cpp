@@ -75,12 +75,15 @@ std::vector<uint8_t> Codes(const std::vector<pc::DosKey>& keys) {
   return out;
 }
 
-phones::GameView View(phones::Wait wait, const char* status, int players = 3, const char* headline = "") {
+phones::GameView View(phones::Wait wait, const char* status, int players = 3, const char* headline = "",
+                      int digits = 0, bool keyboards_question = false) {
   phones::GameView v;
   v.wait = wait;
   v.status = status;
   v.headline = headline;
   v.players = players;
+  v.digits = digits;
+  v.keyboards_question = keyboards_question;
   return v;
 }
 
@@ -98,11 +101,11 @@ TEST(PhoneControlsTest, EachWaitShowsWhatItNeeds) {
       {"an answer on offer", View(W::Offer, "Berlin"), 2, 0, Panel::Buzzer, 0, false},
       {"an offer to a player not in the game", View(W::Offer, "Berlin", 2), 3, 0, Panel::Idle, 0, false},
       {"a yes/no question", View(W::YesNo, "", 3, "Noch ein Spielchen? (Ja/Nein)"), 3, 0, Panel::YesNo, 0, false},
-      {"the keyboard's question after Escape", View(W::YesNo, "", 3, "Wollen Sie das Spiel beenden? (J/N)"), 1, 0,
+      {"the keyboard's question after Escape", View(W::YesNo, "", 3, "Wollen Sie das Spiel beenden? (J/N)", 0, true), 1, 0,
        Panel::Idle, 0, false},
       {"a page", View(W::AnyKey, "2 Punkte, ANNA!"), 1, 0, Panel::Weiter, 0, false},
-      {"the players' number", View(W::AnyKey, "Wieviele Personen? (1-3)", 0), 1, 0, Panel::Digits, 3, false},
-      {"the level, asked in the headline", View(W::AnyKey, "2. BERND_", 2, "Welchen Schwierigkeitsgrad? (1-5)"), 1, 0,
+      {"the players' number", View(W::AnyKey, "Wieviele Personen? (1-3)", 0, "", 3), 1, 0, Panel::Digits, 3, false},
+      {"the level, asked in the headline", View(W::AnyKey, "2. BERND_", 2, "Welchen Schwierigkeitsgrad? (1-5)", 5), 1, 0,
        Panel::Digits, 5, false},
       {"a page while the last name still stands", View(W::AnyKey, "2. BERND_", 2, "     L E V E L  3"), 1, 0,
        Panel::Weiter, 0, false},
@@ -162,6 +165,43 @@ TEST(PhoneControlsTest, ButtonsMeanSomethingOnlyAtTheirWait) {
   auto in = phones::InputFor(msg(R"({"t":"line","s":"Jörg ß"})"), line, 1, 0);
   ASSERT_TRUE(in);
   EXPECT_EQ(Codes(phones::KeysOf(*in)), (std::vector<uint8_t>{'J', 0x94, 'r', 'g', ' ', 0xE1, 13}));
+}
+
+TEST(PhoneControlsTest, TheGamesWaitAsTheRoomSeesIt) {
+  // The digits and the keyboard's question are the input rule's reading.
+  struct {
+    const char* what;
+    KeyWait wait;
+    const char* status;
+    const char* headline;
+    int digits;
+    bool keyboards;
+  } cases[] = {
+      {"the players' number", KeyWait::AnyKey, "Wieviele Personen? (1-3)", "", 3, false},
+      {"the level", KeyWait::AnyKey, "2. BERND_", "Welchen Schwierigkeitsgrad? (1-5)", 5, false},
+      {"a page", KeyWait::AnyKey, "2. BERND_", "     L E V E L  3", 0, false},
+      {"the question after Escape", KeyWait::YesNo, "", "Wollen Sie das Spiel beenden? (J/N)", 0, true},
+      {"another game", KeyWait::YesNo, "", "Noch ein Spielchen? (Ja/Nein)", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::WaitState s;
+    s.wait = c.wait;
+    s.status = Str(std::string_view(c.status));
+    s.headline = Str(std::string_view(c.headline));
+    phones::GameView v = phones::ViewOfGame(s);
+    EXPECT_EQ(v.digits, c.digits);
+    EXPECT_EQ(v.keyboards_question, c.keyboards);
+    EXPECT_EQ(v.headline, c.headline);
+  }
+  // Of an answer being typed, only what the screen shows.
+  pc::WaitState s;
+  s.wait = KeyWait::Offer;
+  s.status = Str(std::string_view("K\x94ln"));
+  s.typed = 2;
+  phones::GameView v = phones::ViewOfGame(s);
+  EXPECT_EQ(v.status, "Kö");
+  EXPECT_TRUE(v.typing);
 }
 
 TEST(PhoneStateTest, NameAndPointsOfThePhonesPlayer) {

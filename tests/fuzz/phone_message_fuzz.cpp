@@ -24,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   view.status = std::string(bytes.substr(0, 255));
   view.headline = std::string(bytes.substr(size / 2, 255));
   view.players = static_cast<int>(size % 4);
+  view.digits = static_cast<int>(size % 10);
+  view.keyboards_question = size % 2;
   for (phones::Wait w : {phones::Wait::None, phones::Wait::Offer, phones::Wait::AnyKey, phones::Wait::YesNo,
                          phones::Wait::Line}) {
     view.wait = w;

@@ -20,6 +20,11 @@ struct GameView {
   std::string status;
   bool typing = false;  // status is an answer being typed out
   std::string headline;
+  // What the wait asks, as the game's input rule reads it: the digits of
+  // "(1-N)" at a wait for any key (0 for none), and whether it is the
+  // keyboard's own question (after Escape), which no phone answers.
+  int digits = 0;
+  bool keyboards_question = false;
   int players = 0;  // of the present game; 0 before the first
   std::string names[kPlaces + 1];
   int scores[kPlaces + 1] = {};

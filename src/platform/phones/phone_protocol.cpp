@@ -4,7 +4,6 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "platform/view/prompts.h"
 
 
 namespace phones {
@@ -41,11 +40,6 @@ int NamePromptPlace(std::string_view text) {
   if (text.size() >= 3 && text[0] >= '1' && text[0] <= '3' && text[1] == '.' && text[2] == ' ')
     return text[0] - '0';
   return 0;
-}
-
-// The question after Escape, which only the keyboard answers.
-bool KeyboardsQuestion(std::string_view headline) {
-  return headline.starts_with("Wollen Sie das Spiel beenden");
 }
 
 }  // namespace
@@ -127,14 +121,12 @@ Controls ControlsFor(const GameView& view, int place, int last_winner) {
       break;
     case Wait::YesNo:
       // Whether to end the game after Escape is the keyboard's question.
-      if (!KeyboardsQuestion(view.headline)) c.panel = Panel::YesNo;
+      if (!view.keyboards_question) c.panel = Panel::YesNo;
       break;
     case Wait::AnyKey:
-      // A digit is asked on the status line ("Wieviele Personen? (1-3)") or,
-      // for the level, in the headline while the last name still stands below.
-      if (int n = DigitsAsked(view.status); n || (n = DigitsAsked(view.headline))) {
+      if (view.digits) {
         c.panel = Panel::Digits;
-        c.digits = n;
+        c.digits = view.digits;
       } else {
         c.panel = Panel::Weiter;
       }

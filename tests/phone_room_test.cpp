@@ -309,6 +309,9 @@ TEST(PhoneRoomTest, AReconnectingPhoneGetsItsPlaceBackAndAFourthIsRefused) {
     f.room.Opened(6, f.now);
     f.Say(6, R"({"t":"hello","id":"phone2"})");
     EXPECT_EQ(f.room.PlaceOf(6) == 2, c.place_back);
+    // After a tick nothing is left due: the server would spin on it.
+    f.room.Tick(f.now);
+    EXPECT_GT(f.room.NextTick(), f.now);
     if (c.away_ms == 0) {
       EXPECT_TRUE(f.out.Closed(2));  // the old connection of that phone
     }

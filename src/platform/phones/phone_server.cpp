@@ -308,7 +308,8 @@ void Server::Upgrade(tcp::socket socket, Request request) {
 
 void Server::Schedule() {
   double now = NowMs();
-  double wait = std::clamp(room_.NextTick() - now, 0.0, 1000.0);
+  // Never sooner than half a millisecond: whatever is due is done by then.
+  double wait = std::clamp(room_.NextTick() - now, 0.5, 1000.0);
   tick_timer_.expires_after(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(wait)));
   tick_timer_.async_wait([this](error_code ec) {
     if (ec) return;

@@ -306,6 +306,8 @@ void Room::Tick(double now) {
   }
   for (ConnId id : leave) Drop(id, now);
   // A place kept for a phone that did not come back becomes free.
+  for (int p = 1; p <= kPlaces; ++p)
+    if (!places_[p].conn && !places_[p].phone.empty() && now - places_[p].left_at >= kReserveMs) places_[p] = Place{};
   SendPlaces(now);
 }
 

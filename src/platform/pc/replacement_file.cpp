@@ -253,12 +253,21 @@ Lock TakeLockFile(ReplacementFile& file, Clock::time_point deadline) {
   for (;;) {
     int fd = CreateTemp(file);
     if (fd < 0) return Lock::Unsupported;
-    (void)::linkat(file.dir_fd, file.temp_name.c_str(), file.dir_fd, lock.c_str(), 0);
+    int linked = ::linkat(file.dir_fd, file.temp_name.c_str(), file.dir_fd, lock.c_str(), 0);
+    int link_err = errno;
     struct stat mine;
     bool held = ::fstat(fd, &mine) == 0 && mine.st_nlink == 2;
     ::unlinkat(file.dir_fd, file.temp_name.c_str(), 0);
     file.temp_name.clear();
     ::close(fd);
+    if (!held && linked != 0 && link_err != EEXIST) {
+      // A file system without hard links: the lock file is made by an
+      // exclusive create instead, which such file systems do keep.
+      fd = ::openat(file.dir_fd, lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+      held = fd >= 0 && ::fstat(fd, &mine) == 0;
+      if (fd >= 0) ::close(fd);
+      if (!held && errno != EEXIST) return Lock::Unsupported;
+    }
     if (held) {
       file.lock_file = true;
       file.lock_dev = mine.st_dev;
@@ -369,7 +378,9 @@ bool LockFile(ReplacementFile& file, const Str& name) {
         SayBusy(file);
         return Refuse(file);
       }
-      if (lock == Lock::Unsupported || !LockKeepsOthersOut(file, fd)) {
+      // A store shared by other programs keeps them out by its own turn.
+      bool store_turns = g_store_turn.take && g_store_turn.give;
+      if (!store_turns && (lock == Lock::Unsupported || !LockKeepsOthersOut(file, fd))) {
         // Without locks the turn is the lock file's, and the file is opened
         // again under it: what was opened may be replaced before it is had.
         SayNoLocks(file, lock == Lock::Unsupported ? std::strerror(err) : "they keep nobody out");

@@ -276,8 +276,9 @@ Lock TakeLockFile(ReplacementFile& file, Clock::time_point deadline) {
     }
     struct stat st;
     if (::fstatat(file.dir_fd, lock.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == ENOENT) continue;  // given back meanwhile
-      return Lock::Unsupported;
+      if (errno != ENOENT) return Lock::Unsupported;
+      if (Clock::now() >= deadline) return Lock::Busy;
+      continue;  // given back meanwhile
     }
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return Lock::Unsupported;
     if (::time(nullptr) - st.st_mtime > kStaleLockSeconds && ::unlinkat(file.dir_fd, lock.c_str(), 0) == 0)

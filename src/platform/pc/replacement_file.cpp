@@ -218,9 +218,16 @@ Lock TakeLock(int fd, Clock::time_point deadline, int* err) {
 
 // Some file systems grant every lock without keeping anyone out. Locks are
 // held by open files, so a second opening of the locked file must be kept
-// out of even a shared one.
+// out of even a shared one. It is opened again through the process's own
+// handle where there is one, so that no name is looked up; by its name only
+// while that names a plain file.
 bool LockKeepsOthersOut(const ReplacementFile& file, int fd) {
-  int probe = ::openat(file.dir_fd, file.entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int probe = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), flags);
+  struct stat named;
+  if (probe < 0 && ::fstatat(file.dir_fd, file.entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(named.st_mode))
+    probe = ::openat(file.dir_fd, file.entry.c_str(), flags | O_NOFOLLOW);
   if (probe < 0) return true;  // renamed meanwhile: the lock is taken again on what the name holds
   struct stat a, b;
   bool same = ::fstat(probe, &a) == 0 && ::fstat(fd, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;

@@ -226,10 +226,11 @@ TEST(HighScoreFileTest, ScoresFileLinkLeadsOnlyInsideItsDirectory) {
 // directory and what is planted are root's. A table the player may only read
 // is shown; a save is made in place where only the owner may replace the
 // table, and otherwise says it was not saved, never ending with an I/O
-// error. A hard link or a link out is neither read nor written; a directory
-// put in the table's place, or the directory itself swapped for a link to
-// another one while the save runs, leads the game nowhere else. On a file
-// system without working locks the same holds, the turn taken by a lock file.
+// error. A hard link, a link out or a pipe is neither read nor written; a
+// directory put in the table's place, or the directory itself swapped for a
+// link to another one while the save runs, leads the game nowhere else. On a
+// file system without working locks the same holds, the turn taken by a lock
+// file.
 TEST(HighScoreFaultTest, SharedDirectoriesOfEveryKind) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to play as another user in a directory of root's";
   using pc::FileStep;
@@ -238,7 +239,7 @@ TEST(HighScoreFaultTest, SharedDirectoriesOfEveryKind) {
   // The player's own file outside the directory, longer than a table.
   const std::string secret = FileOf({{"SECRET", 9}, E0, E0, E0, E0}) + std::string(197, 'S');
   enum Plant {
-    Nothing, HardLink, LinkOut, DirectoryOnceWritten,
+    Nothing, HardLink, LinkOut, Pipe, DirectoryOnceWritten,
     // The directory swapped for a link between the read before the game and the save, or at a step of the save.
     DirSwapBeforeSaving, DirSwapOnceOpening, DirSwapOnceLocked, DirSwapOnceWritten
   };
@@ -260,6 +261,7 @@ TEST(HighScoreFaultTest, SharedDirectoriesOfEveryKind) {
       {"sticky, no table", 01777, false, kRoot, 0, Nothing, LockCall::DoingNothing, false, true},
       {"sticky, a hard link to the player's file", 01777, false, kRoot, 0, HardLink, LockCall::Working, false, true},
       {"sticky, a link out", 01777, false, kRoot, 0, LinkOut, LockCall::Working, false, false},
+      {"sticky, a pipe", 01777, false, kRoot, 0, Pipe, LockCall::Working, false, false},
       {"sticky, a directory once written", 01777, true, kRoot, 0666, DirectoryOnceWritten, LockCall::Working, true,
        false},
       {"setgid, no table", 02775, false, kRoot, 0, Nothing, LockCall::Working, false, true},
@@ -309,6 +311,7 @@ TEST(HighScoreFaultTest, SharedDirectoriesOfEveryKind) {
     }
     if (c.plant == HardLink && ::link(secret_path.c_str(), table.c_str()) != 0) FAIL();
     if (c.plant == LinkOut) std::filesystem::create_symlink("../secret", table);
+    if (c.plant == Pipe) ::mkfifo(table.c_str(), 0666);
     const FileStep step = c.plant == DirSwapOnceOpening ? FileStep::Opening
                           : c.plant == DirSwapOnceLocked ? FileStep::Locked
                                                          : FileStep::Written;

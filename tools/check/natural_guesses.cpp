@@ -63,14 +63,15 @@ Str ChildsSpelling(const Str& word) {
 std::vector<Guess> NaturalGuesses(const Str& solution, const WordList& wl) {
   std::vector<Guess> guesses{{solution, "the solution"}};
   // Katze: Katzen, Kätzchen; Hund: Hunde, Hündchen; Haus: Häuser. Words of three
-  // letters give too many others (Bus: Büschen).
+  // letters give too many others (Bus: Büschen), and -er on the bare word makes
+  // a person of it more often than a plural (Fischer, Fußballer).
   struct Stem {
     Str stem;
     std::vector<const char*> endings;
   };
   std::vector<Stem> stems;
   if (solution.Length() >= 4) {
-    stems.push_back({solution, {"e", "en", "n", "s", "er", "chen", "lein"}});
+    stems.push_back({solution, {"e", "en", "n", "s", "chen", "lein"}});
     stems.push_back({Umlauted(solution), {"e", "er", "chen", "lein"}});
     if (solution.At(solution.Length()) == 'e') {
       Str bare = Copy(solution, 1, solution.Length() - 1);
@@ -116,14 +117,6 @@ std::vector<Str> Typings(const Str& word) {
   return out;
 }
 
-// What the game makes of the guess: it keeps the first 18 characters and looks
-// for each answer inside them.
-bool Names(const Picture& p, const Str& typed) {
-  Str guess = Copy(typed, 1, kGuessChars);
-  if (guess.Empty()) return false;
-  return std::any_of(p.answers.begin(), p.answers.end(), [&](const Str& a) { return a.Empty() || Pos(a, guess) != 0; });
-}
-
 }  // namespace
 
 void CheckNaturalGuesses(const std::vector<Picture>& pics, const WordList& wl, bool list, const std::string& path,
@@ -134,7 +127,7 @@ void CheckNaturalGuesses(const std::vector<Picture>& pics, const WordList& wl, b
     for (const Guess& g : NaturalGuesses(p.solution, wl)) {
       std::string refused;
       for (const Str& t : Typings(g.word)) {
-        bool named = Names(p, t);
+        bool named = GameNames(pics, p, t);
         listing += (listing.empty() ? "" : ", ") + Quote(t) + (named ? " names it" : " refused");
         if (!named) refused += (refused.empty() ? "" : ", ") + Quote(t);
       }

@@ -113,11 +113,12 @@ bool BuiltOn(const WordList& wl, const std::string& word, const std::string& ans
   return false;
 }
 
-// The words of the list that hold the answer but name something else, shortest
-// first; a word that holds one of them already (JAHRHUNDERT after HUNDERT) is left
-// out, since the shorter one says it.
+// The words of the list that hold the answer, name something else and still
+// name the picture by the game's rule, shortest first; a word that holds one of
+// them already is left out, since the shorter one says it.
+template <typename Named>
 std::vector<std::string> WordsHolding(const WordList& wl, const std::string& answer,
-                                      const std::vector<std::string>& own) {
+                                      const std::vector<std::string>& own, Named&& named) {
   std::vector<std::string> found;
   for (const std::string& w : wl.nouns) {
     if (w.size() > static_cast<std::size_t>(kGuessChars) + 2 || w.find(answer) == std::string::npos) continue;
@@ -127,7 +128,7 @@ std::vector<std::string> WordsHolding(const WordList& wl, const std::string& ans
     for (const std::string& o : own)
       if (o.size() > answer.size() && o.find(answer) != std::string::npos && w.find(o) != std::string::npos)
         of_own = true;
-    if (of_own || BuiltOn(wl, w, answer)) continue;
+    if (of_own || BuiltOn(wl, w, answer) || !named(w)) continue;
     found.push_back(w);
   }
   std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
@@ -152,7 +153,7 @@ void CheckWordList(const std::vector<Picture>& pics, const WordList& wl, const s
       if (!Typeable(p.answers[i]) || p.answers[i].Length() <= 2) continue;
       if (std::find(own.begin(), own.begin() + static_cast<long>(i), own[i]) != own.begin() + static_cast<long>(i))
         continue;  // KÖTER after Köter: the same word
-      std::vector<std::string> words = WordsHolding(wl, own[i], own);
+      std::vector<std::string> words = WordsHolding(wl, own[i], own, [&](const std::string& w) { return NamesFolded(pics, p, w); });
       if (words.empty()) continue;
       std::string list;
       for (std::size_t k = 0; k < words.size() && k < kWordsShown; ++k) list += (k ? ", '" : "'") + words[k] + "'";

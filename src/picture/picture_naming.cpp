@@ -40,28 +40,53 @@ bool StandsAt(const Str& guess, const Str& part, int at, bool any_umlaut_case) {
   return true;
 }
 
-// Whether the run of `length` characters at `at` lies inside an occurrence of a
-// word that `answers` marks as not its own.
-bool InNotThis(const Str& guess, int at, int length, const TPictureAnswers& answers) {
+// Where the occurrences of some words in the guess reach: for each position,
+// the farthest end (one past the last character) of an occurrence that starts
+// there or before. A run lies inside one of them when the reach at its start
+// passes its end. Worked out once a guess and picture, so that a line of a
+// hundred short answers costs no more than a line of a few.
+struct TReach {
+  int16_t end[Str::kMax + 2];
+};
+
+bool Inside(const TReach& reach, int at, int length) { return reach.end[at] >= at + length; }
+
+void StartReach(TReach& reach) {
+  for (int16_t& e : reach.end) e = 0;
+}
+
+void FinishReach(TReach& reach) {
+  for (int i = 1; i <= Str::kMax + 1; ++i)
+    if (reach.end[i] < reach.end[i - 1]) reach.end[i] = reach.end[i - 1];
+}
+
+void Reach(TReach& reach, int at, int length) {
+  if (reach.end[at] < at + length) reach.end[at] = static_cast<int16_t>(at + length);
+}
+
+// The words that `answers` marks as not its own.
+void NotThisReach(const Str& guess, const TPictureAnswers& answers, TReach& reach) {
+  StartReach(reach);
   for (int k = 0; k < answers.count; ++k) {
     if (!IsNotThis(answers.answer[k])) continue;
     Str word = Copy(answers.answer[k], 2, Str::kMax);
     if (word.Empty()) continue;
-    for (int from = at + length - word.Length(); from <= at; ++from)
-      if (StandsAt(guess, word, from, true)) return true;
+    for (int at = 1; at + word.Length() - 1 <= guess.Length(); ++at)
+      if (StandsAt(guess, word, at, true)) Reach(reach, at, word.Length());
   }
-  return false;
+  FinishReach(reach);
 }
 
-// Whether the run lies inside an occurrence of one of the answers themselves.
-bool InAnswer(const Str& guess, int at, int length, const TPictureAnswers& answers) {
+// The answers themselves, but for those inside a marked word.
+void AnswerReach(const Str& guess, const TPictureAnswers& answers, const TReach& not_this, TReach& reach) {
+  StartReach(reach);
   for (int k = 0; k < answers.count; ++k) {
     const Str& a = answers.answer[k];
-    if (a.Empty() || IsNotThis(a) || a.Length() < length) continue;
-    for (int from = at + length - a.Length(); from <= at; ++from)
-      if (StandsAt(guess, a, from, false) && !InNotThis(guess, from, a.Length(), answers)) return true;
+    if (a.Empty() || IsNotThis(a)) continue;
+    for (int at = 1; at + a.Length() - 1 <= guess.Length(); ++at)
+      if (StandsAt(guess, a, at, false) && !Inside(not_this, at, a.Length())) Reach(reach, at, a.Length());
   }
-  return false;
+  FinishReach(reach);
 }
 
 // What may follow a name to the end of its word: nothing, a plural or case
@@ -99,24 +124,30 @@ bool IsNotThis(const Str& answer) { return answer.At(1) == kNotThisMark; }
 
 bool GuessNamesOwn(const Str& guess, const TPictureAnswers& own) {
   if (guess.Empty()) return false;
+  TReach not_this;
+  NotThisReach(guess, own, not_this);
   for (int k = 0; k < own.count; ++k) {
     const Str& a = own.answer[k];
     if (a.Empty()) return true;  // an empty answer takes every guess, as it always did
     if (IsNotThis(a)) continue;
     for (int at = 1; at + a.Length() - 1 <= guess.Length(); ++at)
-      if (StandsAt(guess, a, at, false) && NamesAt(guess, a, at) && !InNotThis(guess, at, a.Length(), own))
+      if (StandsAt(guess, a, at, false) && NamesAt(guess, a, at) && !Inside(not_this, at, a.Length()))
         return true;
   }
   return false;
 }
 
 bool GuessHoldsOther(const Str& guess, const TPictureAnswers& other, const TPictureAnswers& own) {
+  TReach own_not_this, own_answers, not_this;
+  NotThisReach(guess, own, own_not_this);
+  AnswerReach(guess, own, own_not_this, own_answers);
+  NotThisReach(guess, other, not_this);
   for (int k = 0; k < other.count; ++k) {
     const Str& b = other.answer[k];
     if (b.Empty() || IsNotThis(b)) continue;
     for (int at = 1; at + b.Length() - 1 <= guess.Length(); ++at)
-      if (StandsAt(guess, b, at, false) && !InNotThis(guess, at, b.Length(), other) &&
-          !InAnswer(guess, at, b.Length(), own))
+      if (StandsAt(guess, b, at, false) && !Inside(not_this, at, b.Length()) &&
+          !Inside(own_answers, at, b.Length()))
         return true;
   }
   return false;

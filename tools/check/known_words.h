@@ -7,8 +7,8 @@
 namespace check {
 
 // Words a player may well type as a guess (a guess may hold several: "EIN BAUM"),
-// folded like answers. An answer that sits inside one of them names its picture
-// for an unrelated guess. Kept to articles and small words of a guess and the
+// folded like answers. An answer that the game finds in one of them names its
+// picture for an unrelated guess. Kept to articles and small words of a guess and the
 // everyday things people name for a picture; numbers and rare words such as
 // HUNDERT are left out, since nobody offers them as what a picture shows.
 inline constexpr std::string_view kCommonWords[] = {
@@ -49,7 +49,8 @@ inline constexpr std::string_view kCommonWords[] = {
 
 // Things of their own whose names hold the name of another thing: a player who
 // takes a seal for a dog and says SEEHUND names a dog picture with the answer
-// HUND. Folded like answers.
+// HUND, unless the picture's line marks the word. Reported only while the game
+// takes the word for the picture. Folded like answers.
 inline constexpr std::string_view kCompoundWords[] = {
     "SEEHUND", "NILPFERD", "FLUSSPFERD", "SEEPFERDCHEN", "SCHAUKELPFERD", "SEEELEFANT",
     "SEELOEWE", "SEEKUH", "SEEIGEL", "SEESTERN", "TANKER", "TINTENFISCH", "WALFISCH",

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,12 +16,27 @@ struct ManEntry {
   std::string value;  // what stands beside the names, roff and quotes taken out
 };
 
+// A tag line as it reads: its macro, font changes and quotes gone.
+std::string Plain(const std::string& line) {
+  std::string out;
+  for (std::size_t i = line.find(' ') + 1; i > 0 && i < line.size(); ++i) {
+    if (line.compare(i, 2, "\\f") == 0) {
+      i += 2;  // and the font's letter
+    } else if (line.compare(i, 2, "\\-") == 0) {
+      out += '-';
+      ++i;
+    } else if (line[i] != '"') {
+      out += line[i];
+    }
+  }
+  return out;
+}
+
 // The tagged paragraphs of the page's OPTIONS section.
 std::vector<ManEntry> ManOptions(const std::string& page) {
   std::ifstream in(page);
   std::vector<ManEntry> entries;
   bool inside = false, tag_next = false;
-  const std::regex name("--[a-z-]+");
   for (std::string line; std::getline(in, line);) {
     if (line.rfind(".SH", 0) == 0) inside = line == ".SH OPTIONS";
     if (!inside) continue;
@@ -33,12 +46,18 @@ std::vector<ManEntry> ManOptions(const std::string& page) {
     }
     if (!tag_next) continue;
     tag_next = false;
-    std::string text = std::regex_replace(line, std::regex(R"(^\.[A-Z]+ |\\f[BIR]|")"), "");
-    text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+    std::string text = Plain(line);
     ManEntry e;
-    for (std::sregex_iterator m(text.begin(), text.end(), name), end; m != end; ++m) e.names.push_back(m->str());
-    for (char c : std::regex_replace(text, name, ""))
-      if (c != ' ' && c != ',') e.value += c;
+    for (std::size_t i = 0; i < text.size();) {
+      if (text.compare(i, 2, "--") == 0) {
+        std::size_t end = text.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", i + 2);
+        e.names.push_back(text.substr(i, end == std::string::npos ? end : end - i));
+        i = end == std::string::npos ? text.size() : end;
+      } else {
+        if (text[i] != ' ' && text[i] != ',') e.value += text[i];
+        ++i;
+      }
+    }
     entries.push_back(e);
   }
   return entries;

@@ -14,7 +14,7 @@ TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagem
   libtiff-tools librsvg2-bin clang libclang-rt-14-dev zbar-tools wngerman"
 # The browser edition (./web.sh) and its test in headless Chromium. A node
 # that brings its own npm needs no Debian npm.
-WEB_PACKAGES="cmake ninja-build emscripten hershey-fonts-data console-setup-linux nlohmann-json3-dev libstb-dev
+WEB_PACKAGES="cmake ninja-build emscripten hershey-fonts-data console-setup-linux nlohmann-json3-dev libstb-dev wngerman
   python3-pil"
 WEB_TEST_PACKAGES="chromium $(command -v npm >/dev/null || echo npm)"
 # Both inside the build directory: the browser edition, and the node modules

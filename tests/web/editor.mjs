@@ -191,8 +191,12 @@ try {
       const args = ['--no-trim', '--crop', o.crop.join(','), '--brightness', String(o.brightness), '--contrast', String(o.contrast)];
       assert.ok(Buffer.from(made[k].file).equals(toolBytes(f, args)), `picture ${k + 1}`);
     }
+    // The names checked as korvalint-check checks them, with the German word list.
+    await page.waitForFunction(() => window.korvaEditor.words && /natural guesses/.test(
+      document.querySelector('.picture[data-picture="1"] .picture-msg').textContent), null, { timeout: STEP_MS });
+    assert.match(await page.textContent('.picture[data-picture="1"] .picture-msg'), /TÜRMchen.*refused/);
     await page.screenshot({ path: path.join(shotDir, 'editor.png'), fullPage: true });
-    return await page.textContent('#check-summary');
+    return (await page.textContent('#check-summary')) + ` checked in ${await page.evaluate(() => Math.round(window.korvaEditor.checkMs) + ' ms, with the word list in ' + Math.round(window.korvaEditor.wordsMs))} ms`;
   });
 
   const exported = path.join(work, 'export');
@@ -239,6 +243,45 @@ try {
     player.quitAfterPoints = true;
     await player.until('the end of the game', () => player.headline === 'Noch ein Spielchen? (Ja/Nein)');
     return player.pointsMessages[0];
+  });
+
+  await check('questions out to CSV as korvalint-catalogue reads it and in from its export, bad files refused, a bundled pack opened', async () => {
+    await openEditor(page);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#export-csv')]);
+    const csv = path.join(work, 'fragen.csv');
+    await download.saveAs(csv);
+    const catalogue = path.join(work, 'from-csv-015');
+    execFileSync('/usr/bin/python3', [path.join(here, '../../tools/korvalint-catalogue'), 'import', csv, catalogue]);
+    assert.ok(fs.readFileSync(catalogue).equals(fs.readFileSync(path.join(exported, '015'))), 'the same 015');
+    // The tool's export of the family pack, with semicolons, comes in whole.
+    const sheet = path.join(work, 'family.csv');
+    execFileSync('/usr/bin/python3', [path.join(here, '../../tools/korvalint-catalogue'), 'export', '--delimiter', 'semicolon',
+                                      path.join(here, '../../content/family/015'), sheet]);
+    // Bad files are refused in German, and the draft stays as it was.
+    const junk = path.join(work, 'kaputt.zip');
+    fs.writeFileSync(junk, 'PK kein Zip');
+    await page.setInputFiles('#open-zip', junk);
+    await page.waitForFunction(() => /keine Zip-Datei.*Nichts wurde geändert/.test(document.getElementById('open-state').textContent));
+    const photo = path.join(work, 'kaputt.jpg');
+    fs.writeFileSync(photo, Buffer.concat([fs.readFileSync(files.jpeg).subarray(0, 300)]));
+    await page.setInputFiles('#add-picture', photo);
+    await page.waitForFunction(() => /kein PNG- oder JPEG-Bild.*Nichts wurde geändert/.test(document.getElementById('open-state').textContent));
+    assert.equal(await page.locator('.picture').count(), 3);
+    assert.equal(await page.locator('.category').count(), 2);
+    const other = await context.newPage();
+    await openEditor(other);
+    await other.setInputFiles('#import-csv', sheet);
+    await other.waitForFunction(() => /Fragen übernommen/.test(document.getElementById('open-state').textContent));
+    const lines = await other.evaluate(() => korvaFiles.lines(korvaFiles.catalogue(window.korvaEditor.draft)));
+    const family = fs.readFileSync(path.join(here, '../../content/family/015'));
+    assert.deepEqual(lines, (await other.evaluate((b) => korvaFiles.lines(new Uint8Array(b)), [...family])).filter(Boolean));
+    // A bundled pack opened to change it: its twenty pictures, nothing to mend.
+    await other.selectOption('#bundled', 'general');
+    await other.click('#open-bundled');
+    await other.waitForFunction(() => document.querySelectorAll('.picture').length === 20);
+    await other.waitForFunction(() => /^Spielbar/.test(document.getElementById('check-summary').textContent), null, { timeout: STEP_MS });
+    await other.close();
+    return `${lines.length} lines of the family pack`;
   });
 
   assert.deepEqual(errors, [], 'no script errors');

@@ -23,6 +23,10 @@ const editor = {
   rev: 0,            // the revision of the stored draft this tab builds on
   blocked: false,    // another tab stored a newer draft: this one stores no more
   module: null,
+  words: false,      // the word list is loaded
+  checkMs: 0,        // how long the last check took
+  wordsMs: 0,        // and the last one with the word list
+  names: null,       // the findings on the index with the word list, and the index they are for
   report: [],        // the checker's findings, parsed
   saves: 0,
 };
@@ -72,11 +76,27 @@ function convert(data, o = {}) {
 }
 editor.convert = convert;
 
-function check(files) {
+// The German word list, fetched once: with it the checker says which
+// everyday words would wrongly name a picture and what its natural guesses do.
+const WORDS = '/words.txt';
+async function loadWords() {
+  try {
+    const r = await fetch('words.txt');
+    if (!r.ok) return;
+    FS.writeFile(WORDS, new Uint8Array(await r.arrayBuffer()));
+    editor.words = true;
+    scheduleCheck();
+  } catch (e) { /* offline before it was ever fetched: the built-in words only */ }
+}
+
+function check(files, withWords) {
   if (!FS.analyzePath(CHECK).exists) FS.mkdir(CHECK);
   for (const n of FS.readdir(CHECK)) if (n !== '.' && n !== '..') FS.unlink(CHECK + '/' + n);
   for (const f of files) FS.writeFile(CHECK + '/' + f.name, f.data);
-  const text = Module.ccall('korva_check', 'string', ['string'], [CHECK]);
+  const t0 = performance.now();
+  const text = withWords ? Module.ccall('korva_check_words', 'string', ['string', 'string', 'number'], [CHECK, WORDS, 1])
+                            : Module.ccall('korva_check', 'string', ['string'], [CHECK]);
+  editor[withWords ? 'wordsMs' : 'checkMs'] = performance.now() - t0;
   return text.split('\n').slice(1).filter(Boolean).map((l) => {
     const m = /^\/edit\/([^:]*)(?::(\d+))?: (error|warning|note): (.*)$/.exec(l);
     return m ? { file: m[1], line: Number(m[2] || 0), severity: m[3], message: m[4], text: l.slice(CHECK.length + 1) }
@@ -335,7 +355,15 @@ function renderPictures() {
 
 // ---- the checker's findings beside the rows -----------------------------------------
 
-let checkTimer = null;
+let checkTimer = null, namesTimer = null;
+function scheduleNames() {
+  clearTimeout(namesTimer);
+  namesTimer = setTimeout(() => {
+    const index = F.decode(F.index(editor.draft));
+    editor.names = { index, found: check(F.files(editor.draft), true).filter((d) => d.file === '016') };
+    showCheck();
+  }, 1000);
+}
 function scheduleCheck() {
   clearTimeout(checkTimer);
   checkTimer = setTimeout(showCheck, 250);
@@ -346,14 +374,27 @@ function showCheck() {
     const wrap = document.querySelector('.category[data-category="' + editor.draft.categories.indexOf(c) + '"]');
     if (wrap) countOf(wrap, c);
   }
-  const report = editor.report = check(F.files(editor.draft));
+  // The word list takes the checker the better part of a second: it runs
+  // only once the names or pictures have rested a while, and its findings on
+  // the index hold until the index changes.
+  const files = F.files(editor.draft);
+  const index = F.decode(F.index(editor.draft));
+  let report = check(files, false);
+  if (editor.words) {
+    if (editor.names && editor.names.index === index)
+      report = report.filter((d) => d.file !== '016').concat(editor.names.found);
+    else
+      scheduleNames();
+  }
+  editor.report = report;
   for (const m of document.querySelectorAll('.checker')) m.remove();
   const rowOfLine = [];  // line of 015 -> the row's element
   let line = editor.draft.headers.length;
   editor.draft.categories.forEach((c, ci) => c.questions.forEach((_, qi) => {
     rowOfLine[++line] = document.querySelector('tr[data-category="' + ci + '"][data-question="' + qi + '"] td.msg');
   }));
-  const put = (target, d) => target.append(el('span', { class: 'checker ' + d.severity }, ' ' + (d.severity === 'error' ? 'Fehler: ' : 'Hinweis: ') + d.message));
+  const label = { error: 'Fehler: ', warning: 'Hinweis: ', note: 'Raten: ' };
+  const put = (target, d) => target.append(el('div', { class: 'checker ' + d.severity }, label[d.severity] + d.message));
   const loose = [];
   for (const d of report) {
     let target = null;
@@ -481,4 +522,5 @@ async function start() {
     if (!editor.report.some((d) => d.severity === 'error')) download(F.zip(F.files(editor.draft)), 'quiz.zip');
   });
   editor.ready = true;
+  loadWords();
 }

@@ -218,6 +218,8 @@ try {
     await openEditor(page);
     assert.equal(await page.locator('.category').count(), 2);
     assert.equal(await page.locator('.picture').count(), 3);
+    assert.ok(await page.evaluate(() => window.korvaEditor.draft.pictures.every((p) => p.source && p.source.length)),
+              'the photos too, to change the pictures again');
     const other = await context.newPage();
     await openEditor(other);
     await other.locator('tr[data-category="1"][data-question="3"]').getByLabel('Richtige Antwort').fill('Madrid!');

@@ -109,18 +109,21 @@ function check(files, withWords) {
 function openDb() {
   return new Promise((resolve, reject) => {
     const req = indexedDB.open('korvalint-editor', 1);
-    req.onupgradeneeded = () => req.result.createObjectStore('drafts');
+    req.onupgradeneeded = () => {
+      req.result.createObjectStore('drafts');
+      req.result.createObjectStore('sources');  // the photos, each stored once, by the picture's id
+    };
     req.onsuccess = () => resolve(req.result);
     req.onerror = () => reject(req.error);
   });
 }
-function stored(mode, f) {
+function stored(mode, f, store = 'drafts') {
   return openDb().then((db) => new Promise((resolve, reject) => {
-    const tx = db.transaction('drafts', mode);
+    const tx = db.transaction(store, mode);
     let result;
     tx.oncomplete = () => { db.close(); resolve(result); };
     tx.onerror = tx.onabort = () => { db.close(); reject(tx.error); };
-    const req = f(tx.objectStore('drafts'));
+    const req = f(tx.objectStore(store));
     if (req) req.onsuccess = () => { result = req.result; };
   }));
 }
@@ -145,8 +148,16 @@ async function saveDraft() {
       return;
     }
     const rev = editor.rev + 1;
-    await stored('readwrite', (s) => s.put({ rev, draft: editor.draft, at: Date.now() }, 'draft'));
+    // The photos stay out of the draft that is written at every pause in the
+    // typing; each was stored once when it came.
+    const draft = { ...editor.draft, pictures: editor.draft.pictures.map(({ source, ...rest }) => rest) };
+    await stored('readwrite', (s) => s.put({ rev, draft, at: Date.now() }, 'draft'));
     editor.rev = rev;
+    const keep = new Set(draft.pictures.map((p) => p.id).filter(Boolean));
+    await stored('readwrite', (s) => {
+      const req = s.getAllKeys();
+      req.onsuccess = () => { for (const k of req.result) if (!keep.has(k)) s.delete(k); };
+    }, 'sources');
     editor.saves++;
   });
   say('draft-state', editor.blocked
@@ -159,6 +170,11 @@ async function loadDraft() {
   if (!now) return false;
   editor.rev = now.rev;
   editor.draft = now.draft;
+  for (const p of editor.draft.pictures) {
+    if (!p.id) continue;
+    p.source = await stored('readonly', (s) => s.get(p.id), 'sources') || null;
+    if (!p.source) p.id = null;  // the photo is gone: the picture stays as it was converted
+  }
   return true;
 }
 
@@ -290,8 +306,11 @@ async function addPicture(file) {
   const source = new Uint8Array(await file.arrayBuffer());
   const size = imageSize(source);
   if (!size) throw new Error(file.name + ': ' + FAULTS[1]);
-  const p = { answers: '', source, size, mode: 'photo', brightness: 0, contrast: 2, zoom: 100, panX: 50, panY: 50, file: null };
+  const id = crypto.randomUUID ? crypto.randomUUID() : Date.now().toString(36) + Math.random().toString(36).slice(2);
+  const p = { id, answers: '', source, size, mode: 'photo', brightness: 0, contrast: 2,
+              zoom: 100, panX: 50, panY: 50, file: null };
   remake(p);
+  try { await stored('readwrite', (s) => s.put(source, p.id), 'sources'); } catch (e) { p.id = null; }
   editor.draft.pictures.push(p);
   if (!editor.draft.title || editor.draft.pictures.length === 1) remakeTitle();
   changed();

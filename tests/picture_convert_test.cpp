@@ -204,6 +204,13 @@ TEST(PictureConvert, BadInputIsRefusedWithItsFault) {
     picture::Options o;
     picture::Fault want;
   };
+  // Huffman counts that add up to more than a table holds.
+  Bytes tables = Jpeg(Scene(32, 24));
+  for (std::size_t i = 2; i + 21 < tables.size(); ++i)
+    if (tables[i] == 0xFF && tables[i + 1] == 0xC4) {
+      std::memset(&tables[i + 5], 0x20, 16);  // 16 x 32 codes
+      break;
+    }
   picture::Options crop;
   crop.crop_x = 40;
   crop.crop_width = 30;
@@ -215,6 +222,7 @@ TEST(PictureConvert, BadInputIsRefusedWithItsFault) {
       {"text", Bytes{'h', 'a', 'l', 'l', 'o'}, {}, picture::Fault::NotAnImage},
       {"cut short", Bytes(png.begin(), png.begin() + long(png.size() / 2)), {}, picture::Fault::NotAnImage},
       {"too large", huge, {}, picture::Fault::TooLarge},
+      {"huffman counts", tables, {}, picture::Fault::NotAnImage},
       {"crop outside", png, crop, picture::Fault::BadCrop},
       {"box width", png, box, picture::Fault::BadBox},
   };

@@ -7,16 +7,7 @@
 
 #include "shared/content_format.h"
 
-// stb_image's SIMD paths round apart from its plain ones; the plain ones run
-// alike in the tool and in the page.
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_SIMD
-#define STBI_NO_STDIO
-#define STBI_NO_HDR
-#define STBI_NO_LINEAR
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#include <stb_image.h>
+#include "stb_config.h"
 
 namespace picture {
 
@@ -137,6 +128,50 @@ void ClearBackground(uint8_t* rgba, int w, int h, int tolerance) {
   }
 }
 
+// stb_image as Debian 12 ships it trusts the counts of a JPEG's Huffman
+// table and writes past the table when they add up to more than 256. Such a
+// file is refused before stb_image sees it: the markers are walked as it
+// walks them (the lengths of the segments, bytes between segments passed
+// over, the entropy-coded data after a scan up to the next marker that is
+// neither a stuffed byte nor a restart).
+bool HuffmanTablesFit(const uint8_t* d, std::size_t n) {
+  if (n < 2 || d[0] != 0xFF || d[1] != 0xD8) return true;  // no JPEG
+  std::size_t p = 2;
+  for (;;) {
+    // Where a marker should be, stb_image passes over other bytes to the next.
+    while (p < n && d[p] != 0xFF) ++p;
+    while (p < n && d[p] == 0xFF) ++p;
+    if (p >= n) return true;
+    const uint8_t m = d[p++];
+    if (m == 0xD9) return true;  // the end of the image
+    if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;  // markers without a length
+    if (p + 2 > n) return true;
+    const std::size_t len = std::size_t(d[p]) << 8 | d[p + 1];
+    if (m == 0xC4) {
+      // Past the file's end stb_image reads zeros: counts of nothing.
+      for (std::size_t q = p + 2; q < p + len;) {
+        unsigned sum = 0;
+        for (std::size_t i = q + 1; i <= q + 16; ++i) sum += i < n ? d[i] : 0;
+        if (sum > 256) return false;
+        q += 17 + sum;
+      }
+    }
+    if (len < 2) return true;  // stb_image gives up on it
+    p += len;
+    if (m == 0xDA) {
+      while (p < n) {
+        if (d[p] != 0xFF) { ++p; continue; }
+        std::size_t r = p + 1;
+        while (r < n && d[r] == 0xFF) ++r;
+        if (r >= n) return true;
+        if (d[r] == 0x00 || (d[r] >= 0xD0 && d[r] <= 0xD7)) { p = r + 1; continue; }
+        p = r - 1;  // the marker's last fill byte
+        break;
+      }
+    }
+  }
+}
+
 // The grey of a pixel on white paper (ITU-R 601 weights, in 16-bit fixed point).
 uint8_t OnPaper(int r, int g, int b, int a) {
   int l = (r * 19595 + g * 38470 + b * 7471 + 0x8000) >> 16;
@@ -144,7 +179,7 @@ uint8_t OnPaper(int r, int g, int b, int a) {
 }
 
 Fault Decode(const uint8_t* data, std::size_t size, bool clear_background, Grey* out) {
-  if (size == 0 || size > 0x7fffffff) return Fault::NotAnImage;
+  if (size == 0 || size > 0x7fffffff || !HuffmanTablesFit(data, size)) return Fault::NotAnImage;
   int w, h, comp;
   if (!stbi_info_from_memory(data, int(size), &w, &h, &comp) || w <= 0 || h <= 0)
     return Fault::NotAnImage;
@@ -453,7 +488,9 @@ int ExifOrientation(const uint8_t* d, std::size_t n) {
 
 bool ImageSize(const uint8_t* data, std::size_t size, int* width, int* height) {
   int w, h, comp;
-  if (size == 0 || size > 0x7fffffff || !stbi_info_from_memory(data, int(size), &w, &h, &comp)) return false;
+  if (size == 0 || size > 0x7fffffff || !HuffmanTablesFit(data, size) ||
+      !stbi_info_from_memory(data, int(size), &w, &h, &comp))
+    return false;
   bool swap = ExifOrientation(data, size) >= 5;
   *width = swap ? h : w;
   *height = swap ? w : h;

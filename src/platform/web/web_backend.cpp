@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/cp437.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/replacement_file.h"
 #include "platform/pc/render.h"
@@ -160,6 +161,18 @@ void WebBackend::WaitChanged() {
   nlohmann::json players = nlohmann::json::array();
   for (int i = 1; i <= w.player_count; ++i) players.push_back({{"name", w.names[i].utf8()}, {"score", w.scores[i]}});
   j["players"] = players;
+  // A text page's rows, for a phone's page to show them readable beside the
+  // screen (80 columns on a phone's width are too small to read).
+  if (g_current_machine && M().mode == ScreenMode::Text) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (const auto& cells : M().text) {
+      std::string row;
+      for (const TextCell& c : cells) row += static_cast<char>(c.ch);
+      row.erase(row.find_last_not_of(' ') + 1);
+      rows.push_back(cp437::ToUtf8(row));
+    }
+    j["text"] = rows;
+  }
   korva_js_wait_changed(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
 }
 

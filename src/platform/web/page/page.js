@@ -215,7 +215,10 @@ function sendKey(key, code = '', mods = 0) {
 function wakeGame() {
   if (Module.korvaCutSleep) Module.korvaCutSleep();
 }
-window.addEventListener('pointerdown', startAudio, true);
+// A touch lets the page sound only once the finger lifts (WebKit, Firefox
+// and the standard count that as the gesture, not the touch itself), so the
+// first tap starts the sound at its end too.
+for (const ev of ['pointerdown', 'pointerup', 'touchend', 'click']) window.addEventListener(ev, startAudio, true);
 
 function startAudio() {
   if ($('mute').checked) return;

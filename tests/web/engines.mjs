@@ -101,13 +101,12 @@ async function webkit() {
     return s;
   };
   const first = await session();
-  let firstFree = true;
   let touch = null;  // whether its WebDriver takes touch actions: found at the first tap
   const driverOf = {
     name: `WebKit (${first.capabilities.browserName} ${first.capabilities.browserVersion})`, touch: null,
     async page(w, h) {
-      const sid = firstFree ? first.sessionId : (await session()).sessionId;
-      firstFree = false;
+      // Its driver keeps one session: a second page is the same window, sent on.
+      const sid = first.sessionId;
       const S = (p) => `/session/${sid}${p}`;
       const element = async (sel) => Object.values(await wd('POST', S('/element'), { using: 'css selector', value: sel }))[0];
       const run = (fn, arg) => wd('POST', S('/execute/sync'), {
@@ -147,7 +146,7 @@ async function webkit() {
         shot: async (name) => fs.writeFileSync(path.join(shotDir, `${engine}-${name}.png`),
                                                Buffer.from(await wd('GET', S('/screenshot')), 'base64')),
         size,
-        close: () => (sid === first.sessionId ? Promise.resolve() : wd('DELETE', S(''))),
+        close: () => Promise.resolve(),
       };
     },
     async close() {
@@ -198,6 +197,15 @@ async function playByTouch(p, answers, name) {
   let acted = '';
   const deadline = Date.now() + 2 * STEP_MS;
   let wakeLock = false;
+  // A control the game's next wait took away before the tap came is tapped
+  // again at the wait it belongs to; a few such misses are the page's pace.
+  let missed = 0;
+  const tap = async (sel) => {
+    try { await p.tap(sel); } catch (e) {
+      if (++missed > 20) throw new Error(`${sel}: ${e.message}`);
+      acted = '';
+    }
+  };
   for (;;) {
     const g = await p.run(lookAtGame);
     if (g.ended) return { ...g, wakeLock };
@@ -207,21 +215,21 @@ async function playByTouch(p, answers, name) {
     const key = w && `${w.serial}|${w.wait}`;
     if (!w || w.wait === 'none' || acted === key) { await sleep(30); continue; }
     if (w.wait === 'offer') {
-      if (g.points > 0) { acted = key; await p.tap('#esc'); }
-      else if (answers.get(g.headline) === w.status) { acted = key; await p.tap('#buzz1'); }
+      if (g.points > 0) { acted = key; await tap('#esc'); }
+      else if (answers.get(g.headline) === w.status) { acted = key; await tap('#buzz1'); }
     } else if (w.wait === 'any') {
       acted = key;
-      await p.tap(w.digits ? '#digits [data-key="1"]' : '#anykey button');
+      await tap(w.digits ? '#digits [data-key="1"]' : '#anykey button');
     } else if (w.wait === 'yesno') {
       acted = key;
-      await p.tap(g.headline === 'Wollen Sie das Spiel beenden? (J/N)' ? '#yesno [data-key="j"]' : '#yesno [data-key="n"]');
+      await tap(g.headline === 'Wollen Sie das Spiel beenden? (J/N)' ? '#yesno [data-key="j"]' : '#yesno [data-key="n"]');
     } else if (w.wait === 'line' && w.status.endsWith('_')) {
       acted = key;
       if (/^\d\. _$/.test(w.status)) {
         await p.type('#line', name);
         await until('the name on the status line', async () => (await p.run(lookAtGame)).w.status.endsWith(name + '_'));
       }
-      await p.tap('#line-enter');
+      await tap('#line-enter');
     }
   }
 }
@@ -293,8 +301,11 @@ try {
     }));
     server.closeAllConnections();
     await new Promise((r) => server.close(r));
+    await p.run(() => { window.korvaBeforeOffline = true; });
     await p.reload();
-    await until('the first frame offline', () => p.run(() => !!(window.korva && window.korva.firstFrameMs !== null)));
+    await until('the first frame offline', () => p.run(() =>
+      !window.korvaBeforeOffline && !!(window.korva && window.korva.firstFrameMs !== null)));
+    assert.ok(await p.run(() => !!navigator.serviceWorker.controller), 'served by the service worker');
     await p.shot('offline');
   });
 

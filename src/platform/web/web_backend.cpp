@@ -22,6 +22,12 @@ EM_JS(void, korva_js_show, (const uint8_t* rgba, int w, int h, int y0, int y1), 
   if (Module.korvaShow) Module.korvaShow(HEAPU8.subarray(rgba, rgba + w * h * 4), w, h, y0, y1);
 });
 
+// A tone is coming: the page's sound card, which stops asking for samples
+// during a long silence, asks again.
+EM_JS(void, korva_js_sound_wake, (), {
+  if (Module.korvaSoundWake) Module.korvaSoundWake();
+});
+
 // Whether the game waits for a key it cannot go on without (the page's tests
 // type at these moments).
 EM_JS(void, korva_js_waiting, (int waiting), {
@@ -111,10 +117,14 @@ class WebBackend : public Backend {
   void PollInput(bool blocking) override;
   void ScreenChanged() override { dirty_ = true; }
   void Tone(uint16_t hz) override {
-    if (g_tone) g_tone->SetTone(hz, bell_.ToneStart(NowNs()));
+    if (!g_tone) return;
+    g_tone->SetTone(hz, bell_.ToneStart(NowNs()));
+    korva_js_sound_wake();
   }
   void Bell() override {
-    if (g_tone) bell_.Ring(*g_tone, NowNs());
+    if (!g_tone) return;
+    bell_.Ring(*g_tone, NowNs());
+    korva_js_sound_wake();
   }
   void WaitChanged() override;
   void FatalEnd() override {
@@ -302,7 +312,12 @@ const float* WebAudioFill(int n, int sample_rate) {
   }
   g_samples.resize(static_cast<std::size_t>(n));
   g_tone->Fill(g_samples.data(), n, NowNs());
+  // Most blocks are silence (the speaker clicks now and then): the page then
+  // copies nothing.
+  if (std::all_of(g_samples.begin(), g_samples.end(), [](float v) { return v == 0.0f; })) return nullptr;
   return g_samples.data();
 }
+
+bool WebAudioQuiet() { return !g_tone || g_tone->Quiet(); }
 
 }  // namespace pc

@@ -237,17 +237,23 @@ function startAudio() {
   // The band-limited square wave is made by the game's own code; the page
   // only hands its samples on, in blocks of this size.
   const block = 1024;
+  const mute = $('mute');
   const fill = (data) => {
-    // Muted, the samples are taken all the same, so that the tones do not pile up.
+    // Muted, the samples are taken all the same, so that the tones do not
+    // pile up. A silent block comes as no samples at all.
     const p = page.running ? Module._korva_audio(data.length, ctx.sampleRate) : 0;
-    if (p && !$('mute').checked) {
+    if (p && !mute.checked) {
       const samples = HEAPF32.subarray(p >> 2, (p >> 2) + data.length);
       data.set(samples);
-      for (const v of samples) page.audioPeak = Math.max(page.audioPeak, Math.abs(v));
+      let peak = page.audioPeak;
+      for (let i = 0; i < samples.length; i++) peak = Math.max(peak, Math.abs(samples[i]));
+      page.audioPeak = peak;
       if (page.audioRecord) page.audioRecord.push(samples.slice());
-    } else {
-      data.fill(0);
+      return true;
     }
+    data.fill(0);
+    if (page.audioRecord && page.running) page.audioRecord.push(new Float32Array(data.length));
+    return false;
   };
   const viaScriptProcessor = () => {
     // Where there is no audio worklet (a page not served from localhost or
@@ -261,10 +267,23 @@ function startAudio() {
     ctx.audioWorklet.addModule('audio-worklet.js').then(() => {
       const node = new AudioWorkletNode(ctx, 'korva-speaker', {
         numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1], processorOptions: { block } });
+      // After this many silent blocks in a row with no tone to come, the
+      // worklet stops asking until the game sets a tone (short gaps between
+      // tones are played as asked, sample for sample).
+      const QUIET_BLOCKS = 2;
+      let silent = 0;
       node.port.onmessage = (e) => {
         const data = new Float32Array(e.data);
-        fill(data);
-        node.port.postMessage(data, [data.buffer]);
+        silent = fill(data) ? 0 : silent + 1;
+        const quiet = silent >= QUIET_BLOCKS && !!Module._korva_audio_quiet();
+        page.audio.quiet = quiet;
+        node.port.postMessage({ samples: data, quiet }, [data.buffer]);
+      };
+      Module.korvaSoundWake = () => {
+        if (!page.audio.quiet) return;
+        page.audio.quiet = false;
+        silent = 0;
+        node.port.postMessage({ wake: true });
       };
       node.connect(ctx.destination);
       page.audio.node = node;

@@ -248,8 +248,17 @@ try {
     await until('the first wait', () => p.run(() => !!(window.korva && window.korva.wait && window.korva.wait.wait !== 'none')));
     const before = await p.run(() => (window.korva.audio ? window.korva.audio.ctx.state : 'none'));
     assert.notEqual(before, 'running', 'no sound before a gesture');
+    // The saves' lock requests, seen from here on (the game saves at its end).
+    await p.run(() => {
+      // On the prototype: WebKit may give each look at navigator.locks its own object.
+      const manager = Object.getPrototypeOf(navigator.locks);
+      const request = manager.request;
+      window.korvaLocks = [];
+      manager.request = function (name, ...rest) { window.korvaLocks.push(name); return request.call(this, name, ...rest); };
+    });
     await p.tap('#anykey button');
-    await until('the sound running', () => p.run(() => !!window.korva.audio && window.korva.audio.ctx.state === 'running'), 20000);
+    await until('the sound running', () => p.run(() => !!window.korva.audio && !!window.korva.audio.node &&
+                                                        window.korva.audio.ctx.state === 'running'), 20000);
     return `before: ${before}; worklet: ${await p.run(() => !!window.korva.audio.worklet)}`;
   });
 
@@ -279,10 +288,10 @@ try {
 
   await check('the save takes the Web Lock and says so', async () => {
     assert.ok(await p.run(() => !!navigator.locks), 'the Web Locks API');
-    const s = await p.run(() => window.korva.saves);
-    assert.ok(s > 0, 'the game\'s high scores saved');
-    // The lock was free again: a new request is granted at once.
-    assert.ok(await p.run(() => !!navigator.locks.query), 'locks can be queried');
+    assert.ok(await p.run(() => window.korva.saves) > 0, 'the game\'s high scores saved');
+    const locks = await p.run(() => window.korvaLocks);
+    assert.ok(locks.some((n) => /^korvalint:\/save\/.*KORVLINT\.HSC$/.test(n)), 'the save asked for the lock: ' + locks);
+    return 'locks: ' + locks.join(', ');
   });
 
   await check('the page starts offline once it was loaded', async () => {

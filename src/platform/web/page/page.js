@@ -268,9 +268,9 @@ function startAudio() {
       const node = new AudioWorkletNode(ctx, 'korva-speaker', {
         numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1], processorOptions: { block } });
       // After this many silent blocks in a row with no tone to come, the
-      // worklet stops asking until the game sets a tone (short gaps between
-      // tones are played as asked, sample for sample).
-      const QUIET_BLOCKS = 2;
+      // worklet stops asking until the game sets a tone (a gap shorter than
+      // a block between two tones is played as asked, sample for sample).
+      const QUIET_BLOCKS = 1;
       let silent = 0;
       node.port.onmessage = (e) => {
         const data = new Float32Array(e.data);

@@ -29,8 +29,8 @@ for t in web_end_to_end web_engine_firefox web_engine_webkit phones_end_to_end p
 done
 if [ ${#left[@]} -gt 0 ]; then
   echo "Not run here: ${left[*]}; cmake says why:"
-  cmake -S "$ROOT" -B "$BUILD" 2>/dev/null | grep -i "left out" || true
-  [ "${1:-}" != "--sanitize" ] || echo "(the sanitizer build leaves out the page's tests and the fairness race)"
+  cmake -S "$ROOT" -B "$BUILD" 2>/dev/null | grep -iE "left out|leaves out" || true
+  [ "${1:-}" != "--sanitize" ] || echo "-- the sanitizer build leaves out the fairness race (phones_fair_buzz)"
 else
   echo "The browser and phone tests ran: web_end_to_end web_engine_firefox web_engine_webkit phones_end_to_end phones_fair_buzz"
 fi

@@ -193,7 +193,13 @@ const lookAtGame = () => {
 
 // One player by taps alone to the evening's end: buzzes on the right answer,
 // ends the game with Esc once he scored, and says "Nein" to another.
-async function playByTouch(p, answers, name) {
+// What is in sight and stands beyond the viewport's right edge.
+const beyondTheEdge = () => [...document.querySelectorAll('body *')].filter((el) => {
+  const b = el.getBoundingClientRect();
+  return el.offsetParent !== null && b.top < innerHeight && b.bottom > 0 && b.right > innerWidth + 0.5;
+}).map((el) => el.id || el.tagName);
+
+async function playByTouch(p, answers, name, onName = async () => {}) {
   let acted = '';
   const deadline = Date.now() + 2 * STEP_MS;
   let wakeLock = false;
@@ -228,6 +234,7 @@ async function playByTouch(p, answers, name) {
       if (/^\d\. _$/.test(w.status)) {
         await p.type('#line', name);
         await until('the name on the status line', async () => (await p.run(lookAtGame)).w.status.endsWith(name + '_'));
+        await onName();
       }
       await tap('#line-enter');
     }
@@ -263,7 +270,19 @@ try {
   });
 
   await check('a whole game by taps, to the evening\'s end and the next game', async () => {
-    const g = await playByTouch(p, rightAnswers(packDir), 'ÖLF');
+    // While a name is typed nothing stands beyond the edge, at 390 px and
+    // (where the window may be that narrow) 360 px.
+    const whileTyped = [];
+    const g = await playByTouch(p, rightAnswers(packDir), 'ÖLF', async () => {
+      if (whileTyped.length) return;
+      whileTyped.push(await p.run(beyondTheEdge));
+      await p.size(360, 740);
+      await sleep(300);
+      whileTyped.push(await p.run(beyondTheEdge));
+      await p.shot('name-360');
+      await p.size(390, 844);
+    });
+    assert.deepEqual(whileTyped, [[], []], 'nothing beyond the edge while a name is typed: ' + JSON.stringify(whileTyped));
     await p.shot('end');
     assert.ok(g.points > 0, 'a points message');
     const trace = await p.run(() => window.korva.trace.filter((e) => e.ev === 'key').map((e) => e.code));
@@ -277,13 +296,12 @@ try {
                                b.right > innerWidth + 0.5 || b.bottom > innerHeight + 0.5; })
       .map((el) => el.id || el.tagName));
     assert.deepEqual(out, [], 'the end\'s choices in view');
-    const wide = await p.run(() => [...document.querySelectorAll('body *')].filter((el) => el.offsetParent !== null &&
-      el.getBoundingClientRect().right > innerWidth + 0.5).map((el) => el.id || el.tagName));
-    assert.deepEqual(wide, [], 'nothing beyond the right edge');
+    assert.deepEqual(await p.run(beyondTheEdge), [], 'nothing beyond the right edge');
     await p.tap('#again');
     await until('the next game', () => p.run(() => !!window.korva.running && !document.body.classList.contains('ended')));
     const touch = drive.touch === null ? 'touch events' : drive.touch ? 'touch actions' : 'clicks (no touch emulation)';
-    return `${touch}; wake lock: ${g.wakeLock ? 'held' : 'none'}`;
+    const width = await p.run(() => innerWidth);
+    return `${touch}; wake lock: ${g.wakeLock ? 'held' : 'none'}; page ${width} px wide`;
   });
 
   await check('the save takes the Web Lock and says so', async () => {

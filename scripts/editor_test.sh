@@ -5,5 +5,4 @@
 source "$(dirname "$0")/setup.sh"
 install_packages $WEB_PACKAGES $WEB_TEST_PACKAGES
 "$ROOT/web.sh" >/dev/null
-web_node_modules
-node "$ROOT/tests/web/editor.mjs" "$WEB_BUILD" "${1:-$BUILD}" "${2:-$WEB_BUILD/editor-shots}"
+exec "$ROOT/tests/shell/web_editor.sh" "${1:-$BUILD}"

@@ -129,14 +129,17 @@ void ClearBackground(uint8_t* rgba, int w, int h, int tolerance) {
 }
 
 // stb_image as Debian 12 ships it trusts the counts of a JPEG's Huffman
-// table and writes past the table when they add up to more than 256. Such a
-// file is refused before stb_image sees it: the markers are walked as it
-// walks them (the lengths of the segments, bytes between segments passed
+// table and writes past the table when they add up to more than 256, and a
+// scan that names a table no segment defined decodes with the garbage of
+// uninitialised memory, reading far outside it. Such a file is refused
+// before stb_image sees it: the markers are walked as it walks them (the lengths of the segments, bytes between segments passed
 // over, the entropy-coded data after a scan up to the next marker that is
 // neither a stuffed byte nor a restart).
 bool HuffmanTablesFit(const uint8_t* d, std::size_t n) {
   if (n < 2 || d[0] != 0xFF || d[1] != 0xD8) return true;  // no JPEG
   std::size_t p = 2;
+  bool defined[2][16] = {};  // DC and AC tables
+  bool progressive = false;
   for (;;) {
     // Where a marker should be, stb_image passes over other bytes to the next.
     while (p < n && d[p] != 0xFF) ++p;
@@ -150,6 +153,8 @@ bool HuffmanTablesFit(const uint8_t* d, std::size_t n) {
     if (m == 0xC4) {
       // Past the file's end stb_image reads zeros: counts of nothing.
       for (std::size_t q = p + 2; q < p + len;) {
+        const uint8_t tq = q < n ? d[q] : 0;
+        if ((tq >> 4) < 2) defined[tq >> 4][tq & 15] = true;
         unsigned sum = 0;
         for (std::size_t i = q + 1; i <= q + 16; ++i) sum += i < n ? d[i] : 0;
         if (sum > 256) return false;
@@ -157,6 +162,19 @@ bool HuffmanTablesFit(const uint8_t* d, std::size_t n) {
       }
     }
     if (len < 2) return true;  // stb_image gives up on it
+    if (m == 0xC2) progressive = true;
+    if (m == 0xDA) {
+      // The tables each component of the scan decodes with; past the file's
+      // end stb_image reads zeros, which name table 0.
+      auto at = [&](std::size_t i) -> uint8_t { return i < n ? d[i] : 0; };
+      const unsigned components = at(p + 2);
+      const uint8_t first = at(p + 3 + 2 * components);  // the spectral selection's start
+      for (unsigned c = 0; c < components; ++c) {
+        const uint8_t tables = at(p + 4 + 2 * c);
+        const bool dc = !progressive || first == 0, ac = !progressive || first != 0;
+        if ((dc && !defined[0][tables >> 4]) || (ac && !defined[1][tables & 15])) return false;
+      }
+    }
     p += len;
     if (m == 0xDA) {
       while (p < n) {

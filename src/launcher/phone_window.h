@@ -16,7 +16,15 @@ class PhonesCompanion : public WindowCompanion {
  public:
   explicit PhonesCompanion(std::unique_ptr<phones::PhoneServer> server)
       : server_(std::move(server)), panel_(phones::JoinPanel(server_->Address())) {}
-  void TakeKeys(std::vector<DosKey>* keys) override { server_->TakeKeys(keys); }
+  // The server types keys; the input rule takes them as the presses they
+  // stood for at the present wait.
+  void TakeEvents(std::vector<input::PlaceEvent>* events) override {
+    std::vector<DosKey> keys;
+    server_->TakeKeys(&keys);
+    if (keys.empty()) return;
+    std::vector<input::PlaceEvent> more = input::EventsFromKeys(keys, CurrentWaitState());
+    events->insert(events->end(), more.begin(), more.end());
+  }
   void SetWake(std::function<void()> wake) override { server_->SetWake(std::move(wake)); }
   void WaitChanged() override { server_->WaitChanged(); }
   void BuzzTaken(int player) override { server_->BuzzTaken(player); }

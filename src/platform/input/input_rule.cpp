@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/pc/buzzer.h"
+#include "platform/pc/cp437.h"
 #include "platform/view/prompts.h"
 
 namespace input {
@@ -73,6 +74,35 @@ int DigitsAskedAt(const pc::WaitState& state) {
 
 bool KeyboardsQuestion(const pc::WaitState& state) {
   return state.wait == KeyWait::YesNo && state.headline.view().starts_with("Wollen Sie das Spiel beenden?");
+}
+
+std::vector<PlaceEvent> EventsFromKeys(const std::vector<DosKey>& keys, const pc::WaitState& state) {
+  std::vector<PlaceEvent> out;
+  std::string line;
+  for (const DosKey& k : keys) {
+    if (state.wait == KeyWait::Line) {
+      if (k.ch == 13) {
+        out.push_back({0, GuestEvent::Line(cp437::ToUtf8(line), true)});
+        line.clear();
+      } else if (k.ch) {
+        line += static_cast<char>(k.ch);
+      }
+      continue;
+    }
+    GuestEvent e;
+    int player = 0;
+    for (int p = 1; p <= 3; ++p)
+      if (k.ch == static_cast<uint8_t>(kPlayerBuzzKeys[p])) player = p;
+    if (state.wait == KeyWait::Offer && player) e = GuestEvent::Buzz(player);
+    else if (k.ch == 'J') e = GuestEvent::Yes();
+    else if (k.ch == 'N') e = GuestEvent::No();
+    else if (k.ch >= '1' && k.ch <= '9') e = GuestEvent::Digit(static_cast<char>(k.ch));
+    else if (k.ch == 9) e = GuestEvent::AnyKey();
+    else continue;
+    out.push_back({0, std::move(e)});
+  }
+  // A line without its Enter is one the server cut short: it is not sent.
+  return out;
 }
 
 // ---- registrations ---------------------------------------------------------
@@ -171,8 +201,8 @@ Outcome InputRule::Take(Source& s, GuestEvent e) {
       break;
     case K::Yes:
     case K::No:
-      // Yes and no answer the game's question; at a page they turn it. The
-      // question after Escape is the keyboard's.
+      // Yes and no answer the game's question; at a page they turn it, as
+      // any key does. The question after Escape is the keyboard's.
       if (wait == KeyWait::AnyKey && !DigitsAskedAt(state_)) {
         q.event = GuestEvent::AnyKey(e.wait);
       } else if (wait == KeyWait::YesNo && !(s.kind() == SourceKind::Phone && KeyboardsQuestion(state_))) {
@@ -183,8 +213,13 @@ Outcome InputRule::Take(Source& s, GuestEvent e) {
       break;
     case K::Digit: {
       int n = DigitsAskedAt(state_);
-      if (e.digit < '1' || e.digit >= '1' + n) return Outcome::Dropped;
-      q.event = e;
+      if (wait == KeyWait::AnyKey && !n) {
+        q.event = GuestEvent::AnyKey(e.wait);  // a page turns at any key
+      } else if (e.digit >= '1' && e.digit < '1' + n) {
+        q.event = e;
+      } else {
+        return Outcome::Dropped;
+      }
       break;
     }
     case K::Line: {

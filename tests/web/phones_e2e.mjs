@@ -2,7 +2,7 @@
 // Three phones in headless Chromium play a whole game in the real window
 // (korvalint --phones under Xvfb): they take their places, type their names
 // with umlauts, answer every wait and buzz; the keyboard only ends the game
-// with Escape. Around it: the 403 for a wrong or missing key, a phone that
+// with Escape and says yes to its question. Around it: the 403 for a wrong or missing key, a phone that
 // reconnects, a fourth phone refused, and a vibration for the winning buzz.
 //
 // Usage: node phones_e2e.mjs KORVALINT CONTENT_DIR WORK_DIR
@@ -116,7 +116,7 @@ try {
   const floodOffers = new Set();
 
   const trace = new Trace(game.trace);
-  let rightCount = 0, escaped = false, handled = new Map(), winners = [];
+  let rightCount = 0, escaped = false, endAnswered = false, handled = new Map(), winners = [];
   let buzzPending = null;
   const expectedWinners = [];
   // Well inside ctest's limit, so that a game that does not end says where it stands.
@@ -171,6 +171,13 @@ try {
       expectedWinners.push(NAMES[phone.n - 1].replace(/[a-z]/g, (c) => c.toUpperCase()));
       continue;
     }
+    // The question that Escape asks is the keyboard's, as Escape is, whatever
+    // the phones show.
+    if (escaped && !endAnswered && /^Wollen Sie das Spiel beenden/.test(trace.headline)) {
+      endAnswered = true;
+      execFileSync('xdotool', ['key', 'j']);
+      continue;
+    }
     const states = await Promise.all(phones.map(pageState));
     const act = async (i, what) => {
       const s = states[i];
@@ -187,7 +194,7 @@ try {
       const question = trace.headline === '' ? 'rules' :
         /^Wollen Sie das Spiel beenden/.test(trace.headline) ? 'end' :
         /^Noch ein Spielchen/.test(trace.headline) ? 'again' : null;
-      if (question) await act(1, (p) => button(p, question === 'end' ? 'Ja' : 'Nein').click());
+      if (question && question !== 'end') await act(1, (p) => button(p, 'Nein').click());
     } else if (states[2].digits && /\(1-3\)/.test(states[2].status))
       await act(2, (p) => button(p, '3').click());
     else if (states[1].digits && states[1].digitCount === 5) {
@@ -253,7 +260,7 @@ try {
   console.log('ok: the winning buzz vibrates the phone, the losing one not: ' + vib.join(', '));
   assert.ok(escaped, 'the keyboard ended the game with Escape');
   assert.equal(code, 0, 'the program ended normally after "Noch ein Spielchen?" was answered no on a phone');
-  console.log('ok: a whole game played by phones, the keyboard only for Escape; exit 0');
+  console.log('ok: a whole game played by phones, the keyboard only for Escape and its question; exit 0');
 } finally {
   for (const p of phones) await p.page.screenshot({ path: path.join(work, `phone${p.n}.png`) }).catch(() => {});
   await browser.close();

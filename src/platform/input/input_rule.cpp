@@ -237,6 +237,7 @@ Outcome InputRule::Take(Source& s, GuestEvent e) {
           o.event.text = e.text;
           o.event.enter = e.enter;
           o.event.wait = e.wait;
+          o.fed = 0;
           Feed();
           return Outcome::Queued;
         }

@@ -284,8 +284,9 @@ void SdlBackend::PollInput(bool blocking) {
 }
 
 void SdlBackend::WaitChanged() {
-  // Whatever the offer drew after its last pause is presented at the next
-  // look or pause after it, which comes at once: the game scores the buzz.
+  // The input rule judges every buzzer's press by the wait. Whatever the
+  // offer drew after its last pause is presented at the next look or pause
+  // after it, which comes at once: the game scores the buzz.
   input_.WaitChanged();
   if (companion_) companion_->WaitChanged();
 }

@@ -28,7 +28,7 @@ const page = {
   audioRecord: null,      // the samples played, while a test listens
   audioRate: 0,
   wait: null,             // what the game waits for, as the game announced it last
-  keysSent: [],           // the keys the touch controls gave, with ?trace
+  keysSent: [],           // what the touch controls sent, with ?trace
   wakeLock: false,        // the screen is kept awake
 };
 window.korva = page;
@@ -333,7 +333,6 @@ function touchPress(what, arg = 0, text = '', traced = what) {
   return meant;
 }
 
-const BUZZER_KEYS = ['', 'y', 'n', '+'];
 function showWaitControls(w) {
   const touch = document.body.classList.contains('touch');
   const count = w.players.length;
@@ -392,13 +391,13 @@ for (const i of [1, 2, 3]) {
   const b = $('buzz' + i);
   b.addEventListener('pointerdown', (e) => {
     e.preventDefault();
-    touchPress('buzz', i, '', BUZZER_KEYS[i]);
+    touchPress('buzz', i, '', 'buzz' + i);
     b.classList.add('pressed');
   });
   for (const ev of ['pointerup', 'pointercancel', 'pointerleave'])
     b.addEventListener(ev, () => b.classList.remove('pressed'));
   // Pressed without a pointer (a screen reader, the keyboard): a click.
-  b.addEventListener('click', (e) => { if (e.detail === 0) touchPress('buzz', i, '', BUZZER_KEYS[i]); });
+  b.addEventListener('click', (e) => { if (e.detail === 0) touchPress('buzz', i, '', 'buzz' + i); });
 }
 for (const b of document.querySelectorAll('#panel [data-key]')) {
   const k = b.dataset.key;

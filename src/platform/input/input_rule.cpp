@@ -294,9 +294,9 @@ bool InputRule::FeedLine(Queued& q) {
     pc::PushKey(kBackspace.ch, kBackspace.scan);
   } else if (same < want.size()) {
     pc::PushKey(static_cast<uint8_t>(want[same]), 0);
-  } else if (q.event.enter) {
+  } else if (q.event.enter && !q.ended) {
     pc::PushKey(kEnter.ch, kEnter.scan);
-    q.event.enter = false;  // once: the Enter ends the line and the wait
+    q.ended = true;  // once: the Enter ends the line and the wait
   } else {
     return false;
   }

@@ -142,7 +142,8 @@ class InputRule {
   struct Queued {
     int source = 0;
     GuestEvent event;
-    int fed = 0;  // keys fed for it (a line)
+    int fed = 0;         // keys fed for it (a line)
+    bool ended = false;  // its Enter went in
   };
   Outcome Take(Source& s, GuestEvent e);
   void Feed();

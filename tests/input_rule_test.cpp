@@ -310,14 +310,15 @@ TEST(InputRule, APressCountsOnlyForItsOffer) {
   };
   auto spy = std::make_unique<Spy>();
   std::vector<input::Outcome> outcomes;
+  bool second = false;
   spy->at_look = [&] {
     pc::WaitState s = pc::CurrentWaitState();
     if (s.wait != KeyWait::Offer) return;
-    if (first_offer < 0) {
-      first_offer = s.serial;
+    if (!second) {
+      if (first_offer < 0) first_offer = s.serial;
       return;
     }
-    if (static_cast<int64_t>(s.serial) == first_offer || !outcomes.empty()) return;
+    if (!outcomes.empty()) return;
     outcomes.push_back(phone->Submit(GuestEvent::Buzz(1, first_offer)));
     outcomes.push_back(phone->Submit(GuestEvent::Buzz(1, s.serial + 5)));
   };
@@ -325,6 +326,7 @@ TEST(InputRule, APressCountsOnlyForItsOffer) {
   int16_t buzz = 0;
   ASSERT_EQ(machine.Run([&] {
     ShowStatusLine(true, "ROM"_cp);
+    second = true;
     ShowStatusLine(true, "PARIS"_cp);
     buzz = BuzzingPlayer;
   }),
@@ -349,25 +351,6 @@ TEST(InputRule, AKeyScriptSpeaksForTheBuzzers) {
   EXPECT_EQ(name, "JüRGEN");
   EXPECT_EQ(LastKey, '\t');
   EXPECT_TRUE(machine.ScriptDone());
-}
-
-// The keys a buzzer server typed, read back as the presses they stood for.
-TEST(InputRule, KeysOfAServerAreReadAsThePressesTheyStoodFor) {
-  pc::WaitState offer, question, line;
-  offer.wait = KeyWait::Offer;
-  question.wait = KeyWait::YesNo;
-  line.wait = KeyWait::Line;
-  auto kinds = [](const std::vector<input::PlaceEvent>& events) {
-    std::string s;
-    for (const auto& e : events) s += std::to_string(static_cast<int>(e.event.kind)) + e.event.text + ";";
-    return s;
-  };
-  using K = GuestEvent::Kind;
-  auto n = [](K k) { return std::to_string(static_cast<int>(k)); };
-  EXPECT_EQ(kinds(input::EventsFromKeys({{'N', 0}}, offer)), n(K::Buzz) + ";");
-  EXPECT_EQ(kinds(input::EventsFromKeys({{'N', 0}}, question)), n(K::No) + ";");
-  EXPECT_EQ(kinds(input::EventsFromKeys({{'a', 0}, {0x81, 0}, {13, 0x1C}, {'b', 0}}, line)),
-            n(K::Line) + "aü;") << "a line without its Enter was cut short";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/phones/game_link.h"
 #include "platform/phones/join_panel.h"
 #include "platform/phones/phone_server.h"
 #include "platform/sdl/sdl_backend.h"
@@ -16,17 +17,18 @@ class PhonesCompanion : public WindowCompanion {
  public:
   explicit PhonesCompanion(std::unique_ptr<phones::PhoneServer> server)
       : server_(std::move(server)), panel_(phones::JoinPanel(server_->Address())) {}
-  // The server types keys; the input rule takes them as the presses they
-  // stood for at the present wait.
+  // What the phones did, each with its phone's place and the wait it saw,
+  // for the input rule to judge on the game's thread.
   void TakeEvents(std::vector<input::PlaceEvent>* events) override {
-    std::vector<DosKey> keys;
-    server_->TakeKeys(&keys);
-    if (keys.empty()) return;
-    std::vector<input::PlaceEvent> more = input::EventsFromKeys(keys, CurrentWaitState());
-    events->insert(events->end(), more.begin(), more.end());
+    std::vector<phones::PhoneInput> inputs;
+    server_->TakeInputs(&inputs);
+    for (const phones::PhoneInput& in : inputs) {
+      phones::GuestInput g = phones::GuestInputOf(in);
+      events->push_back({g.place, std::move(g.event)});
+    }
   }
   void SetWake(std::function<void()> wake) override { server_->SetWake(std::move(wake)); }
-  void WaitChanged() override { server_->WaitChanged(); }
+  void WaitChanged() override { server_->WaitChanged(phones::ViewOfGame(CurrentWaitState())); }
   void BuzzTaken(int player) override { server_->BuzzTaken(player); }
   const Image& SidePanel() const override { return panel_; }
 
@@ -51,7 +53,7 @@ inline std::unique_ptr<Backend> MakeWindowWithPhones(const ViewOptions& view, ui
   }
   std::fprintf(stderr, "phones: %s\n", server->Address().c_str());
   if (observer) server->SetObserver(observer);
-  server->WaitChanged();
+  server->WaitChanged(phones::ViewOfGame(CurrentWaitState()));
   return MakeSdlBackendWith(view, error, std::make_unique<PhonesCompanion>(std::move(server)));
 }
 

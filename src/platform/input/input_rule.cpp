@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/pc/buzzer.h"
-#include "platform/pc/cp437.h"
 #include "platform/view/prompts.h"
 
 namespace input {
@@ -74,35 +73,6 @@ int DigitsAskedAt(const pc::WaitState& state) {
 
 bool KeyboardsQuestion(const pc::WaitState& state) {
   return state.wait == KeyWait::YesNo && state.headline.view().starts_with("Wollen Sie das Spiel beenden?");
-}
-
-std::vector<PlaceEvent> EventsFromKeys(const std::vector<DosKey>& keys, const pc::WaitState& state) {
-  std::vector<PlaceEvent> out;
-  std::string line;
-  for (const DosKey& k : keys) {
-    if (state.wait == KeyWait::Line) {
-      if (k.ch == 13) {
-        out.push_back({0, GuestEvent::Line(cp437::ToUtf8(line), true)});
-        line.clear();
-      } else if (k.ch) {
-        line += static_cast<char>(k.ch);
-      }
-      continue;
-    }
-    GuestEvent e;
-    int player = 0;
-    for (int p = 1; p <= 3; ++p)
-      if (k.ch == static_cast<uint8_t>(kPlayerBuzzKeys[p])) player = p;
-    if (state.wait == KeyWait::Offer && player) e = GuestEvent::Buzz(player);
-    else if (k.ch == 'J') e = GuestEvent::Yes();
-    else if (k.ch == 'N') e = GuestEvent::No();
-    else if (k.ch >= '1' && k.ch <= '9') e = GuestEvent::Digit(static_cast<char>(k.ch));
-    else if (k.ch == 9) e = GuestEvent::AnyKey();
-    else continue;
-    out.push_back({0, std::move(e)});
-  }
-  // A line without its Enter is one the server cut short: it is not sent.
-  return out;
 }
 
 // ---- registrations ---------------------------------------------------------

@@ -85,11 +85,6 @@ struct PlaceEvent {
   GuestEvent event;
 };
 
-// The keys a buzzer server typed for the game (its players' keys, J, N, the
-// digits, Tab, and lines ended by Enter) as the events they stood for at
-// `state`'s wait; place 0, as the keys do not say.
-std::vector<PlaceEvent> EventsFromKeys(const std::vector<pc::DosKey>& keys, const pc::WaitState& state);
-
 class InputRule {
  public:
   class Source {

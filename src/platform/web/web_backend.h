@@ -29,8 +29,10 @@ bool WebKeyDown(const char* key, const char* code, int mods);
 // Weiter, Esc, the Name field's text), for the input rule to judge; true
 // when it gave or will give the game a key (the page then wakes it).
 bool WebTouch(const input::GuestEvent& e);
-// The next n samples of the speaker at the sound card's rate; null while the
-// game has no speaker.
+// The next n samples of the speaker at the sound card's rate; null while they
+// are all silence, or the game has no speaker.
 const float* WebAudioFill(int n, int sample_rate);
+// The speaker is silent and no tone is set to come.
+bool WebAudioQuiet();
 
 }  // namespace pc

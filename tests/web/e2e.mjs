@@ -573,10 +573,10 @@ try {
     await tp.screenshot({ path: path.join(shotDir, 'touch-play-again.png') });
     const trace = await tp.evaluate(() => window.korva.trace);
     assert.ok(trace.some((e) => e.ev === 'key' && e.code === 0x99), 'Ö from the text field as code page 437');
-    assert.deepEqual(player.twoFingers, ['y', 'n'], 'two fingers give both keys in the order they came down');
+    assert.deepEqual(player.twoFingers, ['buzz1', 'buzz2'], 'two fingers give both presses in the order they came down');
     const keys = trace.filter((e) => e.ev === 'key').map((e) => e.code);
-    const at = keys.findIndex((c, i) => c === 121 && keys[i + 1] === 110);
-    assert.ok(at >= 0, 'the game read "y" and then "n"');
+    const at = keys.findIndex((c, i) => c === 89 && keys[i + 1] === 78);
+    assert.ok(at >= 0, 'the game read "Y" and then "N"');
     assert.ok(trace.some((e) => e.ev === 'text' && /JÖRG/.test(e.s)) ||
               trace.some((e) => e.ev === 'status' && /JÖRG/.test(e.s)), 'the name with its umlaut');
     assert.equal(await tp.evaluate(() => window.keyEvents), 0, 'no key events at all');

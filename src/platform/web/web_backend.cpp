@@ -13,7 +13,6 @@
 #include "platform/pc/machine.h"
 #include "platform/pc/replacement_file.h"
 #include "platform/pc/render.h"
-#include "platform/view/prompts.h"
 #include "platform/view/tone_synth.h"
 #include "platform/web/web_keymap.h"
 
@@ -105,10 +104,17 @@ std::vector<float> g_samples;
 
 uint64_t NowNs() { return static_cast<uint64_t>(emscripten_get_now() * 1e6); }
 
+class WebBackend;
+WebBackend* g_backend = nullptr;  // the game that runs, for the page's events
+
 class WebBackend : public Backend {
  public:
-  explicit WebBackend(MonoTint mono) { g_mono = mono; }
+  explicit WebBackend(MonoTint mono) {
+    g_mono = mono;
+    g_backend = this;
+  }
   ~WebBackend() override {
+    if (g_backend == this) g_backend = nullptr;
     if (g_tone) g_tone->SetTone(0, bell_.ToneStart(NowNs()));
   }
 
@@ -127,6 +133,11 @@ class WebBackend : public Backend {
     korva_js_sound_wake();
   }
   void WaitChanged() override;
+  void Type(const std::vector<DosKey>& keys) { keyboard_->Type(keys); }
+  bool Touch(const input::GuestEvent& e) {
+    input::Outcome o = touch_->Submit(e);
+    return o != input::Outcome::Dropped;
+  }
   void FatalEnd() override {
     // The message stands on the text screen (its bells ring out); the page
     // says the game has ended.
@@ -140,6 +151,10 @@ class WebBackend : public Backend {
   void Yield(double ms);
   void Present();
 
+  // The rule first: the registrations go before it.
+  input::InputRule rule_;
+  std::unique_ptr<input::InputRule::Source> keyboard_ = rule_.Register(input::SourceKind::Keyboard, "keyboard");
+  std::unique_ptr<input::InputRule::Source> touch_ = rule_.Register(input::SourceKind::Touch, "touch");
   BellSchedule bell_;
   double start_ms_ = emscripten_get_now();
   double last_present_ms_ = -1e9, last_yield_ms_ = emscripten_get_now();
@@ -151,22 +166,15 @@ class WebBackend : public Backend {
   int shown_w_ = 0;
 };
 
-// The digits a wait asks for: the player count on the status line, the level
-// in the headline; 0 when the wait takes any key.
-int DigitsAsked(const WaitState& w) {
-  if (w.wait != KeyWait::AnyKey) return 0;
-  if (int n = ::DigitsAsked(w.status.view())) return n;
-  return ::DigitsAsked(w.headline.view());
-}
-
 void WebBackend::WaitChanged() {
   static constexpr const char* kNames[] = {"none", "offer", "any", "yesno", "line"};
+  rule_.WaitChanged();
   WaitState w = CurrentWaitState();
   offer_ = w.wait == KeyWait::Offer;
   nlohmann::json j;
   j["wait"] = kNames[static_cast<int>(w.wait)];
   j["status"] = w.status.utf8();
-  j["digits"] = DigitsAsked(w);
+  j["digits"] = input::DigitsAskedAt(w);
   j["serial"] = w.serial;
   nlohmann::json players = nlohmann::json::array();
   for (int i = 1; i <= w.player_count; ++i) players.push_back({{"name", w.names[i].utf8()}, {"score", w.scores[i]}});
@@ -252,6 +260,11 @@ void WebBackend::Wait(uint32_t ms) {
 }
 
 void WebBackend::PollInput(bool blocking) {
+  rule_.BeginLook(blocking);
+  struct Look {
+    input::InputRule& rule;
+    ~Look() { rule.EndLook(); }
+  } look{rule_};
   // An offer polls once per letter, after its pause, and after a buzz up to
   // its 50th step without pauses: those looks neither show a frame nor wait,
   // so the offer ends at once after the buzz (its frames come in its pauses).
@@ -298,9 +311,14 @@ void SetWebMono(MonoTint tint) {
 
 bool WebKeyDown(const char* key, const char* code, int mods) {
   std::vector<DosKey> keys = MapWebKey(key, code, mods);
-  for (const DosKey& k : keys) PushKey(k.ch, k.scan);  // a full buffer loses it, as the BIOS does
+  // A full buffer loses them, as the BIOS does.
+  if (g_backend) g_backend->Type(keys);
+  else
+    for (const DosKey& k : keys) PushKey(k.ch, k.scan);
   return !keys.empty();
 }
+
+bool WebTouch(const input::GuestEvent& e) { return g_backend && g_backend->Touch(e); }
 
 const float* WebAudioFill(int n, int sample_rate) {
   if (n <= 0) return nullptr;

@@ -30,7 +30,7 @@ const page = {
   audioRecord: null,      // the samples played, while a test listens
   audioRate: 0,
   wait: null,             // what the game waits for, as the game announced it last
-  keysSent: [],           // the keys the touch controls gave, with ?trace
+  keysSent: [],           // what the touch controls sent, with ?trace
   wakeLock: false,        // the screen is kept awake
 };
 window.korva = page;
@@ -340,14 +340,23 @@ window.addEventListener('pointerdown', (e) => {
   }
 }, true);
 
-// A key from a control, traced with ?trace for the tests.
-function touchKey(key, code = '') {
-  if (params.has('trace')) page.keysSent.push(key);
+// What a player did on a control, for the game's one input rule to judge at
+// the wait the page shows (a buzzer is never a letter, a yes or a no);
+// traced with ?trace for the tests.
+const TOUCH = { buzz: 0, j: 1, n: 2, digit: 3, ' ': 4, Escape: 5, line: 6, edit: 7 };
+const TOUCH_TEXT_BYTES = 256;
+let touchText = 0;
+function touchPress(what, arg = 0, text = '', traced = what) {
+  if (params.has('trace')) page.keysSent.push(traced);
   startAudio();
-  return sendKey(key, code);
+  if (!Module._korva_touch || !page.running) return false;
+  if (!touchText) touchText = Module._malloc(TOUCH_TEXT_BYTES);
+  stringToUTF8(text, touchText, TOUCH_TEXT_BYTES);
+  const meant = !!Module._korva_touch(TOUCH[what], arg, touchText, page.wait ? page.wait.serial : -1);
+  if (meant) wakeGame();
+  return meant;
 }
 
-const BUZZER_KEYS = ['', 'y', 'n', '+'];
 function showWaitControls(w) {
   const touch = document.body.classList.contains('touch');
   const count = w.players.length;
@@ -455,16 +464,19 @@ for (const i of [1, 2, 3]) {
   const b = $('buzz' + i);
   b.addEventListener('pointerdown', (e) => {
     e.preventDefault();
-    touchKey(BUZZER_KEYS[i]);
+    touchPress('buzz', i, '', 'buzz' + i);
     b.classList.add('pressed');
   });
   for (const ev of ['pointerup', 'pointercancel', 'pointerleave'])
     b.addEventListener(ev, () => b.classList.remove('pressed'));
   // Pressed without a pointer (a screen reader, the keyboard): a click.
-  b.addEventListener('click', (e) => { if (e.detail === 0) touchKey(BUZZER_KEYS[i]); });
+  b.addEventListener('click', (e) => { if (e.detail === 0) touchPress('buzz', i, '', 'buzz' + i); });
 }
-for (const b of document.querySelectorAll('#panel [data-key]'))
-  b.addEventListener('click', () => touchKey(b.dataset.key));
+for (const b of document.querySelectorAll('#panel [data-key]')) {
+  const k = b.dataset.key;
+  b.addEventListener('click', () => (/^[1-9]$/.test(k) ? touchPress('digit', k.charCodeAt(0), '', k)
+                                                      : touchPress(k, 0, '', k)));
+}
 
 // The text field: what the soft keyboard types (its events are input events,
 // not keys), as the game's characters; Enter ends the line.
@@ -477,19 +489,15 @@ function lineTakes(ch) {
   const c = ch.codePointAt(0);
   return ch === ' ' || (c >= 65 && c < 127) || CP437_TEXT.includes(ch);
 }
+// The field's whole text goes to the game, which types it at its own pace,
+// so a paste or an autocorrection of many letters arrives whole.
 lineField.addEventListener('input', () => {
-  const typed = [...lineField.value.normalize('NFC')].filter(lineTakes);
-  const before = [...lineValue];
-  let same = 0;
-  while (same < before.length && same < typed.length && before[same] === typed[same]) same++;
-  for (let k = before.length; k > same; k--) touchKey('Backspace', 'Backspace');
-  const kept = typed.slice(0, Math.max(same, Math.min(typed.length, LINE_MAX)));
-  for (const ch of kept.slice(same)) touchKey(ch);
-  lineValue = kept.join('');
+  lineValue = [...lineField.value.normalize('NFC')].filter(lineTakes).slice(0, LINE_MAX).join('');
   if (lineField.value !== lineValue) lineField.value = lineValue;
+  touchPress('edit', 0, lineValue);
 });
 function endLine() {
-  touchKey('Enter', 'Enter');
+  touchPress('line', 0, lineValue, 'Enter');
   lineValue = lineField.value = '';
 }
 $('line-form').addEventListener('submit', (e) => { e.preventDefault(); endLine(); });

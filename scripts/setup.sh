@@ -21,10 +21,11 @@ WEB_TEST_PACKAGES="chromium $(command -v npm >/dev/null || echo npm)"
 # of its test (never in the source tree).
 WEB_BUILD="${KORVALINT_WEB_BUILD_DIR:-$BUILD/web}"
 WEB_NODE="${KORVALINT_WEB_NODE_DIR:-$BUILD/web-node}"
-# scripts/make-deb.sh: dpkg-shlibdeps and the build flags, `file` for CPack, Pillow for the icon.
-PACKAGE_PACKAGES="dpkg-dev file python3-pil"
+# scripts/make-deb.sh: dpkg-buildpackage with debhelper and what debian/control's
+# Build-Depends name beyond BUILD_PACKAGES (Pillow for the icon).
+PACKAGE_PACKAGES="build-essential dpkg-dev debhelper dh-python libboost-dev python3-pil xz-utils"
 # tests/shell/package_test.sh: the packages' checkers.
-PACKAGE_TEST_PACKAGES="lintian appstream desktop-file-utils"
+PACKAGE_TEST_PACKAGES="lintian appstream desktop-file-utils git"
 
 install_packages() {
   local missing=()

@@ -11,7 +11,7 @@ BUILD="${KORVALINT_BUILD_DIR:-$ROOT/build}"
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev
   nlohmann-json3-dev hershey-fonts-data console-setup-linux libboost1.74-dev libqrencode-dev"
 TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick sox python3-pil
-  libtiff-tools librsvg2-bin clang libclang-rt-14-dev zbar-tools wngerman"
+  libtiff-tools librsvg2-bin clang libclang-rt-14-dev zbar-tools wngerman ccache"
 # The browser edition (./web.sh) and its test in headless Chromium. A node
 # that brings its own npm needs no Debian npm.
 WEB_PACKAGES="cmake ninja-build emscripten hershey-fonts-data console-setup-linux nlohmann-json3-dev
@@ -64,6 +64,8 @@ build_game() {
   while [ $# -gt 0 ]; do
     if [ "$1" = --target ]; then target=(--target "$2"); shift 2; else options+=("$1"); shift; fi
   done
+  # ccache, when it is there, keeps every compile for the next build of a tree.
+  command -v ccache >/dev/null && options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
   cmake --build "$BUILD" -j "$(nproc)" "${target[@]}"
 }

@@ -75,6 +75,8 @@ EMSCRIPTEN_KEEPALIVE const float* korva_audio(int n, int sample_rate) {
   return pc::WebAudioFill(n, sample_rate);
 }
 
+EMSCRIPTEN_KEEPALIVE int korva_audio_quiet() { return pc::WebAudioQuiet() ? 1 : 0; }
+
 // The window's placement rule for the page. mode: 0 sharp, 1 nearest,
 // 2 integer. Into out: x, y, w, h of the placed picture, then the width and
 // height it is first enlarged to when sharp.

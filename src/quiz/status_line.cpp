@@ -8,12 +8,15 @@
 #include "ui/screen_layout.h"
 
 void ShowStatusLine(bool typing, const Str& text) {
+  // A buzz belongs to the offer it was read in; a message ends it too.
+  BuzzingPlayer = -1;
   if (!typing) return ShowStatusText(text);
   DrawStatusBar(true, text);
   AnnounceWait(KeyWait::Offer);
   for (int i = 1; i <= kTypedChars; ++i) {
     if (i <= text.Length()) {
       OutText(Str::Char(text.At(i)));
+      AnnounceTyped(static_cast<int16_t>(i));
       if (BuzzingPlayer == -1) {
         Sound(600);
         Delay(10);
@@ -34,6 +37,8 @@ void ShowStatusLine(bool typing, const Str& text) {
     }
     if (LastKey == kEscape) break;
   }
-  AnnounceWait(KeyWait::None);
+  // The buzz is told while the offer still stands, so that a buzzer shows
+  // who won it before it shows the next wait.
   if (BuzzingPlayer != -1) AcknowledgeBuzz(BuzzingPlayer);
+  AnnounceWait(KeyWait::None);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/cp437.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/replacement_file.h"
 #include "platform/pc/render.h"
@@ -19,6 +20,12 @@
 // The page's side: shows a frame of RGBA pixels of which rows y0..y1 changed.
 EM_JS(void, korva_js_show, (const uint8_t* rgba, int w, int h, int y0, int y1), {
   if (Module.korvaShow) Module.korvaShow(HEAPU8.subarray(rgba, rgba + w * h * 4), w, h, y0, y1);
+});
+
+// A tone is coming: the page's sound card, which stops asking for samples
+// during a long silence, asks again.
+EM_JS(void, korva_js_sound_wake, (), {
+  if (Module.korvaSoundWake) Module.korvaSoundWake();
 });
 
 // Whether the game waits for a key it cannot go on without (the page's tests
@@ -110,10 +117,14 @@ class WebBackend : public Backend {
   void PollInput(bool blocking) override;
   void ScreenChanged() override { dirty_ = true; }
   void Tone(uint16_t hz) override {
-    if (g_tone) g_tone->SetTone(hz, bell_.ToneStart(NowNs()));
+    if (!g_tone) return;
+    g_tone->SetTone(hz, bell_.ToneStart(NowNs()));
+    korva_js_sound_wake();
   }
   void Bell() override {
-    if (g_tone) bell_.Ring(*g_tone, NowNs());
+    if (!g_tone) return;
+    bell_.Ring(*g_tone, NowNs());
+    korva_js_sound_wake();
   }
   void WaitChanged() override;
   void FatalEnd() override {
@@ -160,6 +171,18 @@ void WebBackend::WaitChanged() {
   nlohmann::json players = nlohmann::json::array();
   for (int i = 1; i <= w.player_count; ++i) players.push_back({{"name", w.names[i].utf8()}, {"score", w.scores[i]}});
   j["players"] = players;
+  // A text page's rows, for a phone's page to show them readable beside the
+  // screen (80 columns on a phone's width are too small to read).
+  if (g_current_machine && M().mode == ScreenMode::Text) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (const auto& cells : M().text) {
+      std::string row;
+      for (const TextCell& c : cells) row += static_cast<char>(c.ch);
+      row.erase(row.find_last_not_of(' ') + 1);
+      rows.push_back(cp437::ToUtf8(row));
+    }
+    j["text"] = rows;
+  }
   korva_js_wait_changed(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
 }
 
@@ -289,7 +312,12 @@ const float* WebAudioFill(int n, int sample_rate) {
   }
   g_samples.resize(static_cast<std::size_t>(n));
   g_tone->Fill(g_samples.data(), n, NowNs());
+  // Most blocks are silence (the speaker clicks now and then): the page then
+  // copies nothing.
+  if (std::all_of(g_samples.begin(), g_samples.end(), [](float v) { return v == 0.0f; })) return nullptr;
   return g_samples.data();
 }
+
+bool WebAudioQuiet() { return !g_tone || g_tone->Quiet(); }
 
 }  // namespace pc

@@ -24,8 +24,10 @@ void SetWebMono(MonoTint tint);
 // From the page's event handlers, between the game's waits.
 // A keydown; true when it meant a key to the PC (the page then keeps it from the browser).
 bool WebKeyDown(const char* key, const char* code, int mods);
-// The next n samples of the speaker at the sound card's rate; null while the
-// game has no speaker.
+// The next n samples of the speaker at the sound card's rate; null while they
+// are all silence, or the game has no speaker.
 const float* WebAudioFill(int n, int sample_rate);
+// The speaker is silent and no tone is set to come.
+bool WebAudioQuiet();
 
 }  // namespace pc

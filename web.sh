@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the browser edition into build/web/ (index.html and its files), from
-# the same CMakeLists.txt as the program: serve that folder with any static
-# file server and open it.
+# Builds the browser edition into build/web/, from the same CMakeLists.txt as
+# the program; the page (index.html and its files, nothing else) is
+# build/web/site/: serve that folder with any static file server, or copy it
+# to one.
 source "$(dirname "$0")/scripts/setup.sh"
 install_packages $WEB_PACKAGES
 # Debian's emscripten finds its node modules here, and keeps its library cache
@@ -10,4 +11,4 @@ install_packages $WEB_PACKAGES
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S "$ROOT" -B "$WEB_BUILD" -G Ninja >/dev/null
 cmake --build "$WEB_BUILD" -j "$(nproc)"
-echo "Built $WEB_BUILD/index.html; serve it with: python3 -m http.server -d $WEB_BUILD 8000"
+echo "Built $WEB_BUILD/site/index.html; serve it with: python3 -m http.server -d $WEB_BUILD/site 8000"

@@ -20,8 +20,8 @@ TOTAL=0
 GZ_TOTAL=0
 for f in index.html index.js index.wasm index.data page.js page.css sw.js check.html check.js \
          audio-worklet.js manifest.webmanifest icon-192.png icon-512.png; do
-  SIZE=$(stat -c %s "$OUT/$f")
-  GZ=$(gzip -9c "$OUT/$f" | wc -c)
+  SIZE=$(stat -c %s "$OUT/site/$f")
+  GZ=$(gzip -9c "$OUT/site/$f" | wc -c)
   TOTAL=$((TOTAL + SIZE))
   GZ_TOTAL=$((GZ_TOTAL + GZ))
   printf '%-20s %8d bytes, %8d gzipped\n' "$f" "$SIZE" "$GZ"
@@ -29,5 +29,5 @@ done
 printf '%-20s %8d bytes, %8d gzipped\n' total "$TOTAL" "$GZ_TOTAL"
 
 web_node_modules
-node "$ROOT/bench/web_first_frame.mjs" "$OUT" "$LOADS"
-node "$ROOT/bench/web_question_cpu.mjs" "$OUT" 15
+node "$ROOT/bench/web_first_frame.mjs" "$OUT/site" "$LOADS"
+node "$ROOT/bench/web_question_cpu.mjs" "$OUT/site" 15

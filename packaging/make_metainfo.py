@@ -2,18 +2,20 @@
 # SPDX-License-Identifier: MIT
 """The AppStream metadata with its releases taken from the changelog.
 
-Every changelog entry becomes a <release> with the entry's version, the day
-of its trailer line and its items as a list; the newest comes first, as in
-the changelog.
+Every changelog entry becomes a <release> with the entry's upstream version
+(without the Debian revision), the day of its trailer line and its items as
+a list; the newest comes first, as in the changelog. The addresses come
+from packaging/addresses: @NAME@ in the template stands for its NAME, and
+the screenshots are those of the newest release.
 
-Usage: make_metainfo.py TEMPLATE CHANGELOG SCREENSHOTS_URL OUT
+Usage: make_metainfo.py TEMPLATE CHANGELOG ADDRESSES OUT
 """
 import email.utils
 import re
 import sys
 from xml.sax.saxutils import escape
 
-HEADER = re.compile(r"^\S+ \(([^)]+)\) ")
+HEADER = re.compile(r"^\S+ \(([^)-]+)(?:-[^)]*)?\) ")
 TRAILER = re.compile(r"^ -- .+?  (.+)$")
 
 
@@ -35,6 +37,16 @@ def releases(changelog):
     return out
 
 
+def addresses(text):
+    """NAME -> address of each line of packaging/addresses."""
+    out = {}
+    for line in text.splitlines():
+        if line.strip() and not line.startswith("#"):
+            name, value = line.split(None, 1)
+            out[name] = value.strip()
+    return out
+
+
 def main(argv):
     if len(argv) != 5:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
@@ -52,8 +64,12 @@ def main(argv):
         blocks.append('    <release version="%s" date="%s">\n      <description>\n'
                       "        <ul>\n%s        </ul>\n      </description>\n    </release>"
                       % (escape(version), day, lis))
+    with open(argv[3], encoding="utf-8") as f:
+        names = addresses(f.read())
+    names["SCREENSHOTS"] = names["SCREENSHOTS"].rstrip("/") + "/" + entries[0][0]
     text = template.replace("@RELEASES@", "\n".join(blocks))
-    text = text.replace("@SCREENSHOTS_URL@", argv[3].rstrip("/"))
+    for name, value in names.items():
+        text = text.replace("@%s@" % name, escape(value))
     with open(argv[4], "w", encoding="utf-8") as f:
         f.write(text)
     return 0

@@ -11,7 +11,7 @@ BUILD="${KORVALINT_BUILD_DIR:-$ROOT/build}"
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev
   nlohmann-json3-dev hershey-fonts-data console-setup-linux libboost1.74-dev libqrencode-dev libstb-dev"
 TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick sox python3-pil
-  libtiff-tools librsvg2-bin clang libclang-rt-14-dev zbar-tools wngerman"
+  libtiff-tools librsvg2-bin clang libclang-rt-14-dev zbar-tools wngerman ccache"
 # The browser edition (./web.sh) and its tests in the three engines: Chromium,
 # Firefox ESR and WebKit (its WebDriver brings the engine). A node that brings
 # its own npm needs no Debian npm.
@@ -22,10 +22,11 @@ WEB_TEST_PACKAGES="chromium firefox-esr webkit2gtk-driver $(command -v npm >/dev
 # of its test (never in the source tree).
 WEB_BUILD="${KORVALINT_WEB_BUILD_DIR:-$BUILD/web}"
 WEB_NODE="${KORVALINT_WEB_NODE_DIR:-$BUILD/web-node}"
-# scripts/make-deb.sh: dpkg-shlibdeps and the build flags, `file` for CPack, Pillow for the icon.
-PACKAGE_PACKAGES="dpkg-dev file python3-pil"
+# scripts/make-deb.sh: dpkg-buildpackage with debhelper and what debian/control's
+# Build-Depends name beyond BUILD_PACKAGES (Pillow for the icon).
+PACKAGE_PACKAGES="build-essential dpkg-dev debhelper dh-python libboost-dev python3-pil xz-utils"
 # tests/shell/package_test.sh: the packages' checkers.
-PACKAGE_TEST_PACKAGES="lintian appstream desktop-file-utils"
+PACKAGE_TEST_PACKAGES="lintian appstream desktop-file-utils git"
 
 install_packages() {
   local missing=()
@@ -64,6 +65,8 @@ build_game() {
   while [ $# -gt 0 ]; do
     if [ "$1" = --target ]; then target=(--target "$2"); shift 2; else options+=("$1"); shift; fi
   done
+  # ccache, when it is there, keeps every compile for the next build of a tree.
+  command -v ccache >/dev/null && options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
   cmake --build "$BUILD" -j "$(nproc)" "${target[@]}"
 }

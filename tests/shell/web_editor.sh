@@ -9,4 +9,4 @@ ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 BUILD_DIR=$(realpath "$1")
 KORVALINT_BUILD_DIR=$BUILD_DIR source "$ROOT/scripts/setup.sh"
 web_node_modules
-node "$ROOT/tests/web/editor.mjs" "$WEB_BUILD" "$BUILD_DIR" "$BUILD_DIR/tests/web-shots/editor"
+node "$ROOT/tests/web/editor.mjs" "$WEB_BUILD/site" "$BUILD_DIR" "$BUILD_DIR/tests/web-shots/editor"

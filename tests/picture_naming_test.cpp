@@ -118,6 +118,9 @@ TEST(PictureNamingTest, GeneralPackWrongWordsNameNothingNaturalNamesTheirPicture
       {"Papierflieger", ""}, {"Kinderwagen", ""}, {"Kirchturm", ""}, {"Himbeere", ""}, {"Walross", ""},
       {"Notenschlüssel", ""}, {"Fußpilz", ""}, {"Muskelkater", ""}, {"Hundeleine", ""},
       {"HundAutoPferdPilz", ""}, {"Katze und Hund", ""}, {"Segelflugzeug", ""},
+      // a big thing is no horse for holding ROß or ROSS; trade is no clock
+      {"große Tasse", "tas"}, {"Grosser Hund", "hun"}, {"großes Pferd", "pfe"}, {"Gernegroß", ""},
+      {"Jumbojet", "flu"}, {"Abfuhr", ""}, {"Ausfuhr", ""}, {"Einfuhr", ""}, {"Zufuhr", ""},
   });
 }
 
@@ -131,6 +134,9 @@ TEST(PictureNamingTest, FamilyPackWrongWordsNameNothingNaturalNamesTheirPicture)
       {"Landschaft", ""}, {"Phase", ""}, {"Meerschweinchen", ""}, {"Eisbär", ""}, {"Gummibärchen", ""},
       {"Federball", ""}, {"Sauna", ""}, {"Passau", ""}, {"Fieber", ""}, {"Haselnuss", ""},
       {"Kirche", ""}, {"Nachtfalter", ""}, {"Schaf Schwein", ""},
+      // sour is no sow, and a giver no boar
+      {"Sauerkirsche", "kir"}, {"saure Kirschen", "kir"}, {"Ratgeber", ""}, {"Gastgeber", ""},
+      {"Aufkleber", ""}, {"Gewichtheber", ""}, {"Gänseleber", ""}, {"Schieber", ""}, {"Eber", "sch"},
   });
 }
 

@@ -121,6 +121,8 @@ TEST(PictureNamingTest, GeneralPackWrongWordsNameNothingNaturalNamesTheirPicture
       // a big thing is no horse for holding ROß or ROSS; trade is no clock
       {"große Tasse", "tas"}, {"Grosser Hund", "hun"}, {"großes Pferd", "pfe"}, {"Gernegroß", ""},
       {"Jumbojet", "flu"}, {"Abfuhr", ""}, {"Ausfuhr", ""}, {"Einfuhr", ""}, {"Zufuhr", ""},
+      {"Albatrosse", ""}, {"Sommersprosse", ""}, {"Motocross", ""}, {"Kamikaze", ""}, {"Eichkatze", ""},
+      {"Schubkarre", ""},
       // the car's and the boat's names inside the key's and the anchor's own
       {"Autoschlüssel", "slu"}, {"AUTOSCHLÜSSEL", "slu"}, {"Bootsanker", "ank"}, {"Autos und Schlüssel", ""},
   });

@@ -122,7 +122,7 @@ TEST(PictureNamingTest, GeneralPackWrongWordsNameNothingNaturalNamesTheirPicture
       {"große Tasse", "tas"}, {"Grosser Hund", "hun"}, {"großes Pferd", "pfe"}, {"Gernegroß", ""},
       {"Jumbojet", "flu"}, {"Abfuhr", ""}, {"Ausfuhr", ""}, {"Einfuhr", ""}, {"Zufuhr", ""},
       {"Albatrosse", ""}, {"Sommersprosse", ""}, {"Motocross", ""}, {"Kamikaze", ""}, {"Eichkatze", ""},
-      {"Schubkarre", ""},
+      {"Schubkarre", ""}, {"Ansturm", ""},
       // the car's and the boat's names inside the key's and the anchor's own
       {"Autoschlüssel", "slu"}, {"AUTOSCHLÜSSEL", "slu"}, {"Bootsanker", "ank"}, {"Autos und Schlüssel", ""},
   });
@@ -141,6 +141,7 @@ TEST(PictureNamingTest, FamilyPackWrongWordsNameNothingNaturalNamesTheirPicture)
       // sour is no sow, and a giver no boar
       {"Sauerkirsche", "kir"}, {"saure Kirschen", "kir"}, {"Ratgeber", ""}, {"Gastgeber", ""},
       {"Aufkleber", ""}, {"Gewichtheber", ""}, {"Gänseleber", ""}, {"Schieber", ""}, {"Eber", "sch"},
+      {"Dessau", ""}, {"Stichflamme", ""}, {"Lämmchen", "saf"},
   });
 }
 

@@ -118,6 +118,13 @@ TEST(PictureNamingTest, GeneralPackWrongWordsNameNothingNaturalNamesTheirPicture
       {"Papierflieger", ""}, {"Kinderwagen", ""}, {"Kirchturm", ""}, {"Himbeere", ""}, {"Walross", ""},
       {"Notenschlüssel", ""}, {"Fußpilz", ""}, {"Muskelkater", ""}, {"Hundeleine", ""},
       {"HundAutoPferdPilz", ""}, {"Katze und Hund", ""}, {"Segelflugzeug", ""},
+      // a big thing is no horse for holding ROß or ROSS; trade is no clock
+      {"große Tasse", "tas"}, {"Grosser Hund", "hun"}, {"großes Pferd", "pfe"}, {"Gernegroß", ""},
+      {"Jumbojet", "flu"}, {"Abfuhr", ""}, {"Ausfuhr", ""}, {"Einfuhr", ""}, {"Zufuhr", ""},
+      {"Albatrosse", ""}, {"Sommersprosse", ""}, {"Motocross", ""}, {"Kamikaze", ""}, {"Eichkatze", ""},
+      {"Schubkarre", ""}, {"Ansturm", ""},
+      // the car's and the boat's names inside the key's and the anchor's own
+      {"Autoschlüssel", "slu"}, {"AUTOSCHLÜSSEL", "slu"}, {"Bootsanker", "ank"}, {"Autos und Schlüssel", ""},
   });
 }
 
@@ -131,6 +138,10 @@ TEST(PictureNamingTest, FamilyPackWrongWordsNameNothingNaturalNamesTheirPicture)
       {"Landschaft", ""}, {"Phase", ""}, {"Meerschweinchen", ""}, {"Eisbär", ""}, {"Gummibärchen", ""},
       {"Federball", ""}, {"Sauna", ""}, {"Passau", ""}, {"Fieber", ""}, {"Haselnuss", ""},
       {"Kirche", ""}, {"Nachtfalter", ""}, {"Schaf Schwein", ""},
+      // sour is no sow, and a giver no boar
+      {"Sauerkirsche", "kir"}, {"saure Kirschen", "kir"}, {"Ratgeber", ""}, {"Gastgeber", ""},
+      {"Aufkleber", ""}, {"Gewichtheber", ""}, {"Gänseleber", ""}, {"Schieber", ""}, {"Eber", "sch"},
+      {"Dessau", ""}, {"Stichflamme", ""}, {"Lämmchen", "saf"},
   });
 }
 

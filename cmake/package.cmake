@@ -76,8 +76,9 @@ endforeach()
 # The Python tools live together with their package; the commands are links to them.
 set(TOOLS_DIR "${CMAKE_INSTALL_DATADIR}/korvalint-tools")
 install(PROGRAMS tools/korvalint-catalogue tools/korvalint-picture DESTINATION "${TOOLS_DIR}" COMPONENT tools)
+# The content builder's own modules stay behind: it is no installed tool.
 install(DIRECTORY tools/korvalint_tools DESTINATION "${TOOLS_DIR}" COMPONENT tools
-        PATTERN __pycache__ EXCLUDE)
+        PATTERN __pycache__ EXCLUDE PATTERN drawings.py EXCLUDE PATTERN pack_credits.py EXCLUDE)
 file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/links")
 foreach(tool korvalint-catalogue korvalint-picture)
   file(CREATE_LINK "../${TOOLS_DIR}/${tool}" "${CMAKE_BINARY_DIR}/links/${tool}" SYMBOLIC)

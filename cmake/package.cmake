@@ -24,11 +24,14 @@ endforeach()
 # The Python tools live together with their package; the commands are links to them.
 set(TOOLS_DIR "${CMAKE_INSTALL_DATADIR}/korvalint-tools")
 install(PROGRAMS tools/korvalint-catalogue tools/korvalint-picture DESTINATION "${TOOLS_DIR}" COMPONENT tools)
+# The content builder's own modules stay behind: it is no installed tool.
 install(DIRECTORY tools/korvalint_tools DESTINATION "${TOOLS_DIR}" COMPONENT tools
-        PATTERN __pycache__ EXCLUDE)
+        PATTERN __pycache__ EXCLUDE PATTERN drawings.py EXCLUDE PATTERN pack_credits.py EXCLUDE)
 # The installed tools know their version without the source tree's changelog.
 file(WRITE "${CMAKE_BINARY_DIR}/tools/_release.py"
-     "# SPDX-License-Identifier: MIT\nVERSION = \"${PROJECT_VERSION}\"\n")
+     "# SPDX-License-Identifier: MIT
+VERSION = \"${PROJECT_VERSION}\"
+")
 install(FILES "${CMAKE_BINARY_DIR}/tools/_release.py" DESTINATION "${TOOLS_DIR}/korvalint_tools" COMPONENT tools)
 file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/links")
 foreach(tool korvalint-catalogue korvalint-picture)

@@ -21,6 +21,7 @@ PC_FOR_GAME = {"platform/pc/pc.h", "platform/pc/pstring.h", "platform/pc/dosfile
 # (the runner's KORVALINT_HOLD_SAVE_MS, the page's ?holdsaves).
 TEST_HOOKS = "platform/pc/file_test_hooks.h"
 TEST_HOOK_USERS = {"launcher/runner.cpp", "launcher/web_main.cpp", "platform/pc/replacement_file.cpp",
+                   "platform/pc/file_turn.cpp",
                    "platform/pc/dos_names.cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

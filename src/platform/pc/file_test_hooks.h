@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Faults that tests put into saving, to see that a failure part-way loses
 // nothing and that copies saving at once take turns. Only tests and the
-// runner's test switch include this; replacement_file.cpp obeys it.
+// runner's test switch include this; the save (replacement_file.cpp and
+// file_turn.cpp) obeys it.
 #pragma once
 #include <functional>
 

@@ -35,8 +35,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::string PlayerText(int p) { return p ? "player " + std::to_string(p) : "no player"; }
-
 }  // namespace
 
 Controllers::Controllers(std::vector<BuzzerMapping> mappings) : mappings_(std::move(mappings)) {}
@@ -90,27 +88,12 @@ int Controllers::FreePlayer(const std::vector<int>& also_taken) {
   return 0;
 }
 
-void Controllers::Add(int index) {
-  SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
-  Device* known = Find(id);
-  if (known) {
-    // A game controller is announced twice, once as a joystick.
-    if (!known->pad && SDL_IsGameController(index) && (known->pad = SDL_GameControllerOpen(index))) {
-      SDL_JoystickClose(known->joy);
-      known->joy = SDL_GameControllerGetJoystick(known->pad);
-      known->kind = Kind::Controller;
-      BindButtons(*known);
-      known->seats.resize(1);
-      ShowPlayer(*known);
-    }
-    return;
-  }
-  Device d;
+bool Controllers::Open(Device& d, int index) {
   if (SDL_IsGameController(index)) d.pad = SDL_GameControllerOpen(index);
   d.joy = d.pad ? SDL_GameControllerGetJoystick(d.pad) : SDL_JoystickOpen(index);
   if (!d.joy) {
     std::fprintf(stderr, "korvalint: cannot open joystick %d: %s\n", index, SDL_GetError());
-    return;
+    return false;
   }
   d.id = SDL_JoystickInstanceID(d.joy);
   d.number = index;
@@ -128,6 +111,26 @@ void Controllers::Add(int index) {
              (SDL_JoystickNumAxes(d.joy) == 0 || Lower(d.name).find("buzz") != std::string::npos)) {
     d.kind = Kind::PartySet;
   }
+  return true;
+}
+
+void Controllers::Add(int index) {
+  SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+  Device* known = Find(id);
+  if (known) {
+    // A game controller is announced twice, once as a joystick.
+    if (!known->pad && SDL_IsGameController(index) && (known->pad = SDL_GameControllerOpen(index))) {
+      SDL_JoystickClose(known->joy);
+      known->joy = SDL_GameControllerGetJoystick(known->pad);
+      known->kind = Kind::Controller;
+      BindButtons(*known);
+      known->seats.resize(1);
+      ShowPlayer(*known);
+    }
+    return;
+  }
+  Device d;
+  if (!Open(d, index)) return;
   BindButtons(d);
   for (const BuzzerMapping& m : mappings_)
     if (Names(m, d)) d.mapped = true;
@@ -305,72 +308,6 @@ void Controllers::Acknowledge(int player) {
     }
     d.buzzed.fill(false);
   }
-}
-
-std::string Controllers::Describe() const {
-  std::string out;
-  if (devices_.empty()) out += "No game controller, joystick or party buzzer set is connected.\n";
-  for (const Device& d : devices_) {
-    out += "joystick " + std::to_string(d.number) + ": " + d.name + " (";
-    out += d.kind == Kind::Controller ? "game controller"
-           : d.kind == Kind::PartySet ? "party buzzer set"
-                                      : "joystick";
-    out += ", " + std::to_string(SDL_JoystickNumButtons(d.joy)) + " buttons, GUID " + d.guid;
-    if (!d.serial.empty()) out += ", serial " + d.serial;
-    out += ")\n";
-    if (d.mapped) {
-      for (int b = 0; b < SDL_JoystickNumButtons(d.joy); ++b)
-        if (int p = MappedPlayer(d, b))
-          out += "  button " + std::to_string(b) + ": player " + std::to_string(p) + "'s buzzer\n";
-    }
-    if (d.kind == Kind::Controller) {
-      if (!d.mapped)
-        out += "  " + PlayerText(d.seats[0]) + ": X, Y, shoulder buttons and triggers buzz\n";
-      out += "  A yes, B no, Back Escape, Start a key; during an answer every button but Back buzzes\n";
-    } else if (d.kind == Kind::PartySet) {
-      for (int h = 0; h < kHandsets; ++h) {
-        out += "  handset " + std::to_string(h + 1) + " (buttons " +
-               std::to_string(h * kHandsetButtons) + " to " +
-               std::to_string(h * kHandsetButtons + kHandsetButtons - 1) + "): ";
-        if (!d.mapped) out += PlayerText(d.seats[static_cast<std::size_t>(h)]) + ", red buzzes, ";
-        out += "green yes, orange no, blue Escape, yellow a key; during an answer every button but blue buzzes\n";
-      }
-    } else if (!d.mapped) {
-      out += "  " + PlayerText(d.seats[0]) + ": every button buzzes\n";
-    }
-  }
-  for (const BuzzerMapping& m : mappings_) {
-    bool connected = false;
-    for (const Device& d : devices_) connected = connected || Names(m, d);
-    if (!connected)
-      out += "--buzzer " + std::to_string(m.player) + "=" +
-             (m.guid.empty() ? std::to_string(m.joystick) : m.guid) + ":" +
-             std::to_string(m.button) + ": that joystick is not connected\n";
-  }
-  return out;
-}
-
-int ListBuzzers(const ViewOptions& opts) {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_GAMECONTROLLER) != 0) {
-    std::fprintf(stderr, "korvalint: no controllers: %s\n", SDL_GetError());
-    return 1;
-  }
-  std::string text;
-  {
-    Controllers c(opts.buzzers);
-    // Some drivers find their devices a moment after the start.
-    Uint32 until = SDL_GetTicks() + 300;
-    SDL_Event e;
-    do {
-      while (SDL_PollEvent(&e)) c.Handle(e, nullptr);
-      SDL_Delay(10);
-    } while (!SDL_TICKS_PASSED(SDL_GetTicks(), until));
-    text = c.Describe();
-  }
-  SDL_Quit();
-  std::fputs(text.c_str(), stdout);
-  return 0;
 }
 
 }  // namespace pc

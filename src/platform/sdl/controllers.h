@@ -61,6 +61,8 @@ class Controllers {
     std::vector<int> seats;
   };
 
+  // Opens device `index` with its names and kind; false when it cannot be opened.
+  static bool Open(Device& d, int device_index);
   void Add(int device_index);
   void Remove(SDL_JoystickID id);
   Device* Find(SDL_JoystickID id);
@@ -70,6 +72,7 @@ class Controllers {
   void BindButtons(Device& d);
   void Seat(Device& d);
   void ShowPlayer(Device& d);
+  std::string DescribeDevice(const Device& d) const;
   void Buzz(Device& d, int player, Source* to);
   static void Answer(const input::GuestEvent& e, Source* to);
   void ControllerButton(Device& d, int button, Source* to);

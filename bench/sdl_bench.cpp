@@ -16,6 +16,7 @@
 #include "platform/pc/render.h"
 #include "launcher/runner.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_video.h"
 
 namespace {
 

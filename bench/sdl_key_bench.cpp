@@ -29,7 +29,7 @@
 #include "platform/pc/machine.h"
 #include "platform/pc/trace.h"
 #include "launcher/runner.h"
-#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_clock.h"
 #include "platform/sdl/sdl_backend.h"
 #include "quiz/question_draw.h"
 #include "quiz/status_line.h"

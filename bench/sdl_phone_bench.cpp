@@ -22,7 +22,7 @@
 #include "picture/cell_reveal.h"
 #include "picture/picture_loader.h"
 #include "platform/pc/machine.h"
-#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_clock.h"
 #include "quiz/question_draw.h"
 #include "shared/globals.h"
 #include "shared/helpers.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/pc/dosfile.h"
-#include "launcher/runner.h"
+#include "launcher/places.h"
 #include "scores/high_scores.h"
 #include "support.h"
 #include "trace_log.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/main_sequence.h"
+#include "launcher/bundled_packs.h"
 #include "launcher/run_setup.h"
-#include "launcher/runner.h"
 #include "platform/pc/file_test_hooks.h"
 #include "platform/pc/host.h"
 #include "platform/view/placement.h"

@@ -5,15 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
+#include "platform/sdl/sdl_clock.h"
 
 namespace pc {
-
-uint64_t MonotonicNs() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
-}
 
 Speaker::~Speaker() { Close(); }
 

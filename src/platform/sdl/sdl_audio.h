@@ -24,6 +24,7 @@ class Speaker {
   bool Open(std::string* error);
   void Close();
   bool is_open() const { return device_ != 0; }
+  // at_ns on MonotonicNs (sdl_clock.h).
   void SetTone(uint16_t hz, uint64_t at_ns);
 
  private:
@@ -34,8 +35,5 @@ class Speaker {
   std::mutex mutex_;
   std::unique_ptr<ToneStream> stream_;
 };
-
-// Monotonic nanoseconds, the clock that Speaker::SetTone expects.
-uint64_t MonotonicNs();
 
 }  // namespace pc

@@ -44,7 +44,4 @@ struct SdlObserver {
 };
 void SetSdlObserver(SdlObserver* observer);
 
-// The renderer the window uses, as SDL hints to set before SDL_Init.
-void SetRendererHints();
-
 }  // namespace pc

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,12 +17,39 @@ struct ManEntry {
   std::string value;  // what stands beside the names, roff and quotes taken out
 };
 
+// A tag line as it reads: without its macro, its font changes and quotes,
+// and with roff's "\-" as "-". (By hand: GCC 12 sees uninitialised reads
+// inside <regex> at -O1, which the sanitizer build compiles with.)
+std::string PlainTag(const std::string& line) {
+  std::string text = line;
+  if (text.size() > 1 && text[0] == '.') {
+    const std::size_t space = text.find(' ');
+    text = space == std::string::npos ? std::string() : text.substr(space + 1);
+  }
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"') continue;
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'f' && i + 2 < text.size()) {
+      i += 2;
+      continue;
+    }
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '-') {
+      out += '-';
+      ++i;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+bool NameChar(char c) { return (c >= 'a' && c <= 'z') || c == '-'; }
+
 // The tagged paragraphs of the page's OPTIONS section.
 std::vector<ManEntry> ManOptions(const std::string& page) {
   std::ifstream in(page);
   std::vector<ManEntry> entries;
   bool inside = false, tag_next = false;
-  const std::regex name("--[a-z-]+");
   for (std::string line; std::getline(in, line);) {
     if (line.rfind(".SH", 0) == 0) inside = line == ".SH OPTIONS";
     if (!inside) continue;
@@ -33,12 +59,19 @@ std::vector<ManEntry> ManOptions(const std::string& page) {
     }
     if (!tag_next) continue;
     tag_next = false;
-    std::string text = std::regex_replace(line, std::regex(R"(^\.[A-Z]+ |\\f[BIR]|")"), "");
-    text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+    const std::string text = PlainTag(line);
     ManEntry e;
-    for (std::sregex_iterator m(text.begin(), text.end(), name), end; m != end; ++m) e.names.push_back(m->str());
-    for (char c : std::regex_replace(text, name, ""))
-      if (c != ' ' && c != ',') e.value += c;
+    for (std::size_t i = 0; i < text.size();) {
+      if (text.compare(i, 2, "--") == 0 && i + 2 < text.size() && NameChar(text[i + 2])) {
+        std::size_t end = i + 2;
+        while (end < text.size() && NameChar(text[end])) ++end;
+        e.names.push_back(text.substr(i, end - i));
+        i = end;
+        continue;
+      }
+      if (text[i] != ' ' && text[i] != ',') e.value += text[i];
+      ++i;
+    }
     entries.push_back(e);
   }
   return entries;

@@ -3,8 +3,8 @@
 """Rebuild the bundled content packs in content/ from their sources.
 
 Sources: each pack's catalogue TSV in content-src/<pack>/, public-domain clip
-art from Debian's openclipart-svg, CC0 photos from python3-skimage, and the
-title pictures, which are drawn here.  The output is the same on every run,
+art from Debian's openclipart-svg, a CC0 silhouette from python3-skimage, and
+the title pictures and a few game pictures, which are drawn here.  The output is the same on every run,
 so a rebuild shows in git only when a source or a setting changed.
 
     tools/build_content.py [--pack NAME] [--out DIR] [--previews DIR]
@@ -19,7 +19,7 @@ import sys
 HERE = os.path.dirname(os.path.realpath(__file__))
 sys.path.insert(0, HERE)
 
-from PIL import Image, ImageDraw  # noqa: E402
+from PIL import Image, ImageChops, ImageDraw, ImageOps  # noqa: E402
 
 from korvalint_tools import catalogue, picture  # noqa: E402
 from korvalint_tools.content_format import write_file  # noqa: E402
@@ -36,9 +36,9 @@ CLIPART_LICENCE = "public domain (Open Clip Art Library dedication)"
 
 # name, answers (first = solution shown), source, mode and options.
 GENERAL_PICTURES = [
-    ("kat", "Katze,Kater,Mieze,Kätzchen,KÄTZCHEN,Kaetzchen,Kaze", "skimage:chelsea.png", PHOTO, {}),
+    ("kat", "Katze,Kater,Mieze,Kätzchen,KÄTZCHEN,Kaetzchen,Kaze", "drawn:cat", DRAWING, {}),
     ("tas", "Kaffeetasse,Tasse,Kaffee,Espresso,Cappuccino,Kafeetase",
-     "skimage:coffee.png", PHOTO, {}),
+     "drawn:cup", DRAWING, {}),
     ("pfe", "Pferd,Hengst,Stute,Pony,Rappe", "skimage:horse.png", DRAWING, {}),
     ("hun", "Hund,Köter,KÖTER,Koeter,Hündchen,HÜNDCHEN,Huendchen",
      "animals/mammals/dog_06_drawn_with_strai_02.svg", DRAWING, {}),
@@ -66,8 +66,7 @@ GENERAL_PICTURES = [
      "signs_and_symbols/clocks/alarm_clock_mike_powers_.svg", PHOTO, {}),
     ("slu", "Schlüssel,SCHLÜSSEL,Schluessel,Schlüsel,SCHLÜSEL,Schluesel", "tools/key_jordan_wiens_01.svg",
      DRAWING, {}),
-    ("ank", "Anker,Schiffsanker", "transportation/anchor_juliane_krug_01.svg",
-     DRAWING, {}),
+    ("ank", "Anker,Schiffsanker", "drawn:anchor", DRAWING, {}),
     ("pil", "Pilz,Fliegenpilz", "plants/mushroom.svg", PHOTO, {}),
     ("erd", "Erdbeere,Erdbeeren", "food/fruit/strawberry.svg", PHOTO, {}),
     ("fis", "Fisch,Fischlein", "animals/fish/brown_fish_01.svg", PHOTO, {}),
@@ -110,13 +109,11 @@ FAMILY_PICTURES = [
      DRAWING, {}),
     ("snm", "Schneemann,Schneeman,Schneemänner,SCHNEEMÄNNER,Schneemaenner", "recreation/holiday/snowman_01.svg", PHOTO, {}),
     ("ost", "Osterglocke,Narzisse,Blume,Blumen,Osterglocken,Ostergloke",
-     "plants/daffodil_jonathan_dietri_01.svg", PHOTO, {}),
+     "drawn:daffodil", DRAWING, {}),
 ]
 
 # Licences of the photos, as scikit-image's data module documents them.
 SKIMAGE_CREDITS = {
-    "chelsea.png": ("Stefan van der Walt", "CC0 (no copyright restrictions)"),
-    "coffee.png": ("Rachel Michetti", "CC0 (no copyright restrictions)"),
     "horse.png": ("Andreas Preuss (marauder), via openclipart",
                   "CC0 (no copyright restrictions)"),
 }
@@ -243,6 +240,187 @@ def draw_family_title(width=TITLE_WIDTH, height=TITLE_HEIGHT, scale=4):
     return _to_bilevel(big, width, height)
 
 
+# Game pictures drawn here instead of converted: laid out, like the title
+# art, in square units in the game's box, with paper all round, and bold
+# enough that CGA, which shows one of every two rows, keeps every line.
+GAME_WIDTH = picture.GAME_MAX_WIDTH
+GAME_HEIGHT = round(picture.GAME_MAX_HEIGHT
+                    * picture.PIXEL_SHAPE[picture.DEFAULT_SCREEN])
+
+
+def _paper(width=GAME_WIDTH, height=GAME_HEIGHT, scale=4):
+    big = Image.new("L", (width * scale, height * scale), 255)
+    pen = ImageDraw.Draw(big)
+
+    def s(*values):
+        return [round(v * scale) for v in values]
+
+    return big, pen, s
+
+
+def _inked(big, width=GAME_WIDTH, height=GAME_HEIGHT, shade=None):
+    """Black and white line art as rows of the default screen.  Where the
+    mask shade is set, middle grey becomes a checkerboard of pairs of rows,
+    which CGA, showing one row of each pair, shows as a checkerboard too."""
+    height = round(height / picture.PIXEL_SHAPE[picture.DEFAULT_SCREEN])
+    small = big.resize((width, height), Image.LANCZOS)
+    out = small.point(lambda v: 255 if v >= 128 else 0).convert(
+        "1", dither=Image.NONE)
+    if shade is not None:
+        mask = shade.resize((width, height), Image.LANCZOS).load()
+        src, dst = small.load(), out.load()
+        for y in range(height):
+            for x in range(width):
+                if mask[x, y] >= 128 and 64 <= src[x, y] < 192:
+                    dst[x, y] = 255 * ((x + y // 2) % 2)
+    return out
+
+
+def draw_anchor(scale=4):
+    """An upright anchor: ring, stock, shank, curved arms with flukes."""
+    big, pen, s = _paper(scale=scale)
+    cx = GAME_WIDTH / 2
+    w = round(14 * scale)
+    pen.ellipse(s(cx - 24, 14, cx + 24, 62), outline=0, width=w)   # ring
+    pen.rectangle(s(cx - 10, 58, cx + 10, 300), fill=0)            # shank
+    pen.rounded_rectangle(s(cx - 80, 78, cx + 80, 96),
+                          radius=9 * scale, fill=0)                # stock
+    for end in (cx - 80, cx + 80):                                 # its balls
+        pen.ellipse(s(end - 13, 74, end + 13, 100), fill=0)
+    radius, top = 118, 186                                         # arms
+    pen.arc(s(cx - radius, top - radius, cx + radius, top + radius),
+            start=12, end=168, fill=0, width=round(20 * scale))
+    for side in (-1, 1):
+        angle = math.radians(90 - side * 78)
+        ex = cx + radius * math.cos(angle) - side * 10 * 0
+        ey = top + radius * math.sin(angle)
+        # a barbed fluke pointing up and outwards at each arm's end
+        points = [(ex + side * 34, ey - 52), (ex - side * 26, ey - 6),
+                  (ex + side * 4, ey + 14), (ex + side * 30, ey + 10)]
+        pen.polygon([round(v * scale) for p in points for v in p], fill=0)
+    pen.polygon([round(v * scale) for v in (cx - 20, 296, cx + 20, 296,
+                                            cx, 326)], fill=0)     # crown
+    return _inked(big)
+
+
+def draw_cat(scale=4):
+    """A cat sitting: a black silhouette with pointed ears, white eyes and
+    whiskers, and its tail curled round beside it."""
+    big, pen, s = _paper(scale=scale)
+    cx = GAME_WIDTH / 2 - 30
+    # tail first, so that the body covers its root
+    pen.arc(s(cx + 20, 150, cx + 170, 330), start=-60, end=130, fill=0,
+            width=round(20 * scale))
+    tip = math.radians(-60)
+    tx, ty = cx + 95 + 75 * math.cos(tip), 240 + 90 * math.sin(tip)
+    pen.ellipse(s(tx - 11, ty - 11, tx + 11, ty + 11), fill=0)
+    pen.ellipse(s(cx - 88, 160, cx + 88, 330), fill=0)               # body
+    pen.ellipse(s(cx - 62, 62, cx + 62, 178), fill=0)                # head
+    for side in (-1, 1):                                             # ears
+        points = [(cx + side * 60, 100), (cx + side * 52, 16),
+                  (cx + side * 12, 70)]
+        pen.polygon([round(v * scale) for p in points for v in p], fill=0)
+    for side in (-1, 1):                                             # paws
+        px = cx + side * 34
+        pen.ellipse(s(px - 30, 308, px + 30, 334), fill=0)
+    pen.line(s(cx, 262, cx, 332), fill=255, width=round(5 * scale))  # legs
+    for side in (-1, 1):
+        ex = cx + side * 26                                          # eyes
+        pen.ellipse(s(ex - 17, 98, ex + 17, 124), fill=255)
+        pen.ellipse(s(ex - 4, 100, ex + 4, 122), fill=0)
+    pen.polygon([round(v * scale) for v in (cx - 9, 134, cx + 9, 134,
+                                            cx, 144)], fill=255)     # nose
+    pen.line(s(cx, 144, cx, 152), fill=255, width=round(4 * scale))
+    pen.arc(s(cx - 14, 140, cx, 156), start=0, end=150, fill=255,
+            width=round(4 * scale))
+    pen.arc(s(cx, 140, cx + 14, 156), start=30, end=180, fill=255,
+            width=round(4 * scale))
+    whiskers = Image.new("L", big.size, 0)
+    wpen = ImageDraw.Draw(whiskers)
+    for side in (-1, 1):
+        for dy in (-8, 0, 8):
+            wpen.line(s(cx + side * 18, 146 + dy / 2, cx + side * 100,
+                        138 + dy * 2.5), fill=255, width=round(4 * scale))
+    # whiskers are white on the head and black beside it
+    ink = big.point(lambda v: 255 if v < 128 else 0)
+    ink = ImageChops.logical_xor(ink.convert("1"), whiskers.convert("1"))
+    return _inked(ImageOps.invert(ink.convert("L")))
+
+
+def draw_cup(scale=4):
+    """A cup of coffee on its saucer, steam rising."""
+    big, pen, s = _paper(scale=scale)
+    cx = GAME_WIDTH / 2 - 14
+    line = round(8 * scale)
+    pen.ellipse(s(cx - 170, 282, cx + 170, 334), fill=255, outline=0,
+                width=line)                                          # saucer
+    pen.ellipse(s(cx - 120, 296, cx + 120, 320), outline=0, width=round(
+        5 * scale))
+    pen.ellipse(s(cx + 62, 168, cx + 154, 262), outline=0,
+                width=round(16 * scale))                             # handle
+    pen.chord(s(cx - 104, -6, cx + 104, 308), start=0, end=180, fill=255,
+              outline=0, width=line)                                 # bowl
+    pen.ellipse(s(cx - 104, 124, cx + 104, 180), fill=255, outline=0,
+                width=line)                                          # rim
+    pen.ellipse(s(cx - 88, 134, cx + 88, 170), fill=0)               # coffee
+    for dx in (-44, 0, 44):                                          # steam
+        points = [(cx + dx + 12 * math.sin(t / 9), 112 - t)
+                  for t in range(0, 92, 2)]
+        pen.line([round(v * scale) for p in points for v in p], fill=0,
+                 width=round(7 * scale), joint="curve")
+    return _inked(big)
+
+
+def draw_daffodil(scale=4):
+    """A daffodil: six pointed petals round a shaded trumpet with a frilled
+    rim, on its stem between two long leaves."""
+    big, pen, s = _paper(scale=scale)
+    shade = Image.new("L", big.size, 0)
+    mark = ImageDraw.Draw(shade)
+
+    def poly(points, **style):
+        pen.polygon([round(v * scale) for p in points for v in p], **style)
+
+    for points in ([(196, 336), (150, 200), (128, 120), (172, 210),
+                    (216, 336)],
+                   [(246, 336), (300, 230), (352, 176), (312, 250),
+                    (262, 336)]):                                   # leaves
+        poly(points, fill=0)
+    stem = [(240 + 14 * math.sin(t / 60), 150 + t) for t in range(0, 186, 4)]
+    pen.line([round(v * scale) for p in stem for v in p], fill=0,
+             width=round(10 * scale), joint="curve")
+    poly([(240, 150), (268, 148), (246, 186)], fill=0)              # bract
+    cx, cy = 248, 118
+    for step in range(6):                                           # petals
+        angle = math.radians(step * 60 + 30)
+        side = math.radians(step * 60 + 120)
+        tip = (cx + 108 * math.cos(angle), cy + 108 * math.sin(angle))
+        mid = (cx + 50 * math.cos(angle), cy + 50 * math.sin(angle))
+        poly([(cx, cy), (mid[0] + 30 * math.cos(side),
+                         mid[1] + 30 * math.sin(side)), tip,
+              (mid[0] - 30 * math.cos(side), mid[1] - 30 * math.sin(side))],
+             fill=255, outline=0, width=round(5 * scale))
+    trumpet = [(cx + 6, cy - 24), (cx - 46, cy - 32), (cx - 46, cy + 32),
+               (cx + 6, cy + 24)]
+    poly(trumpet, fill=128, outline=0, width=round(6 * scale))
+    mark.polygon([round(v * scale) for p in trumpet for v in p], fill=255)
+    pen.ellipse(s(cx - 6, cy - 24, cx + 16, cy + 24), fill=128, outline=0,
+                width=round(6 * scale))
+    mark.ellipse(s(cx - 6, cy - 24, cx + 16, cy + 24), fill=255)
+    rim_x = cx - 48
+    pen.ellipse(s(rim_x - 12, cy - 36, rim_x + 12, cy + 36), fill=0)
+    for step in range(16):                                          # frill
+        angle = math.radians(step * 360 / 16)
+        fx = rim_x + 12 * math.cos(angle)
+        fy = cy + 36 * math.sin(angle)
+        pen.ellipse(s(fx - 5, fy - 5, fx + 5, fy + 5), fill=0)
+    return _inked(big, shade=shade)
+
+
+DRAWINGS = {"anchor": draw_anchor, "cat": draw_cat, "cup": draw_cup,
+            "daffodil": draw_daffodil}
+
+
 PACKS = {
     "general": {
         "pictures": GENERAL_PICTURES,
@@ -274,14 +452,25 @@ def build(out_dir, pack, preview_dir=None):
     credits = []
     index = []
     for name, answers, source, mode, options in settings["pictures"]:
-        path = source_path(source)
-        image = picture.convert(path, picture.GAME_MAX_WIDTH,
-                                picture.GAME_MAX_HEIGHT, mode=mode, **options)
+        if source.startswith("drawn:"):
+            image = picture.pad(DRAWINGS[source.split(":", 1)[1]](),
+                                picture.GAME_GRIDS)
+        else:
+            path = source_path(source)
+            image = picture.convert(path, picture.GAME_MAX_WIDTH,
+                                    picture.GAME_MAX_HEIGHT, mode=mode,
+                                    **options)
         write_file(os.path.join(out_dir, name), picture.encode(image))
         if preview_dir:
             os.makedirs(preview_dir, exist_ok=True)
             image.save(os.path.join(preview_dir, name + ".png"))
         index.append(f"{name} {answers}".encode("cp437") + b"\r\n")
+        if source.startswith("drawn:"):
+            credits.append(f"{name} ({answers.split(',')[0]}): drawn for this"
+                           " port by tools/build_content.py\n"
+                           f"    (line art: {source.split(':', 1)[1]}); "
+                           "no third-party material\n")
+            continue
         if source.startswith("skimage:"):
             author, licence = SKIMAGE_CREDITS[os.path.basename(path)]
             origin = f"scikit-image sample data (Debian python3-skimage), {path}"

@@ -20,14 +20,16 @@ using namespace pc;
 
 namespace {
 
-// The tests' way to make copies of the game meet in the middle of a save.
+// The tests' way to make copies of the game meet in the middle of a save,
+// and to play on a file system without working locks.
 void TakeTestSwitches() {
   struct Hold {
     const char* variable;
     void (*simulate)(long);
   };
   for (Hold hold : {Hold{"KORVALINT_HOLD_SAVE_MS", SimulateHoldBeforeRename},
-                    Hold{"KORVALINT_HOLD_TURN_MS", SimulateHoldBeforeWriting}}) {
+                    Hold{"KORVALINT_HOLD_TURN_MS", SimulateHoldBeforeWriting},
+                    Hold{"KORVALINT_LOCKS", [](long kind) { SimulateLocks(static_cast<LockCall>(kind % 3)); }}}) {
     uint32_t ms = 0;
     if (const char* h = std::getenv(hold.variable); h && ParseNumber(h, &ms))
       hold.simulate(ms > 60000 ? 60000 : ms);

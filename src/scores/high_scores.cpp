@@ -63,37 +63,60 @@ void ReadFileImage(THighScoreFileImage& image) {
   CloseRecords(file);
 }
 
-bool FileChangedSinceRead() {
-  THighScoreFileImage now;
-  ReadFileImage(now);
-  const THighScoreFileImage& then = HighScoreFileRead;
-  // An empty file holds the same table as none: the save makes one to lock.
-  return now.length != then.length ||
-         std::memcmp(now.bytes, then.bytes, static_cast<std::size_t>(now.length)) != 0;
-}
-}  // namespace
-
-void LoadHighScores() {
-  ReadFileImage(HighScoreFileRead);
-  // A short file fills the places it has whole records for; the rest keep
-  // their entries, and the next save writes all five.
-  for (int i = 1; i <= kEntries && i * kRecordSize <= HighScoreFileRead.length; ++i)
-    HighScoreTable[i] = DecodeRecord(HighScoreFileRead.bytes + (i - 1) * kRecordSize);
+// An empty file holds the same table as none: the save makes one to lock.
+bool SameTable(const THighScoreFileImage& a, const THighScoreFileImage& b) {
+  return a.length == b.length && std::memcmp(a.bytes, b.bytes, static_cast<std::size_t>(a.length)) == 0;
 }
 
-namespace {
+// A short file fills the places it has whole records for; the rest keep
+// their entries, and the next save writes all five.
+void TakeRecords(const THighScoreFileImage& image) {
+  for (int i = 1; i <= kEntries && i * kRecordSize <= image.length; ++i)
+    HighScoreTable[i] = DecodeRecord(image.bytes + (i - 1) * kRecordSize);
+}
+
+void EmptyTable() {
+  for (int i = 1; i <= kEntries; ++i) HighScoreTable[i] = EmptyEntry();
+}
+
+void EnterPlayers() {
+  for (int p = 1; p <= PlayerCount && p <= 3; ++p) {
+    if (PlayerScore[p] > HighScoreTable[kEntries].score) {
+      HighScoreTable[kEntries].score = PlayerScore[p];
+      HighScoreTable[kEntries].name = Copy(PlayerName[p], 1, kNameMax);
+      SortHighScores();
+    }
+  }
+}
+
 void SayNotSaved() {
   ShowStatusLine(false, " Highscore nicht gespeichert!"_cp);
   Delay(2000);
 }
 }  // namespace
 
+void LoadHighScores() {
+  ReadFileImage(HighScoreFileRead);
+  TakeRecords(HighScoreFileRead);
+}
+
 void SaveHighScores() {
   ReplacementFile file;
   bool turn = LockReplacement(file, kHighScoreFile);
-  // Another copy of the game may have saved since this one read the file: the
-  // players then go into the table as it stands now, by the same rules.
-  if (turn && FileChangedSinceRead()) MergeHighScores();
+  if (turn) {
+    // Another copy of the game may have saved since this one read the file:
+    // the players then go into the table as it stands now, by the same
+    // rules. It is read through the file just locked, never by its name again.
+    THighScoreFileImage now;
+    now.opened = true;
+    now.length = static_cast<int16_t>(ReadLockedFile(file, now.bytes, sizeof now.bytes));
+    if (!SameTable(now, HighScoreFileRead)) {
+      HighScoreFileRead = now;
+      EmptyTable();
+      TakeRecords(now);
+      EnterPlayers();
+    }
+  }
   if (!turn || !TryCreateReplacement(file)) {
     SayNotSaved();
     return;
@@ -101,8 +124,8 @@ void SaveHighScores() {
   uint8_t bytes[kEntries * kRecordSize];
   for (int i = 1; i <= kEntries; ++i) EncodeRecord(HighScoreTable[i], bytes + (i - 1) * kRecordSize);
   WriteReplacement(file, bytes, sizeof bytes);
-  // A table rewritten where it stands that something else replaced meanwhile
-  // does not hold these players: the game says so as for a save never made.
+  // A table that something else replaced meanwhile does not hold these
+  // players: the game says so as for a save never made.
   if (!CommitReplacement(file)) SayNotSaved();
 }
 
@@ -122,15 +145,9 @@ void SortHighScores() {
 }
 
 void MergeHighScores() {
-  for (int i = 1; i <= kEntries; ++i) HighScoreTable[i] = EmptyEntry();
+  EmptyTable();
   LoadHighScores();
-  for (int p = 1; p <= PlayerCount && p <= 3; ++p) {
-    if (PlayerScore[p] > HighScoreTable[kEntries].score) {
-      HighScoreTable[kEntries].score = PlayerScore[p];
-      HighScoreTable[kEntries].name = Copy(PlayerName[p], 1, kNameMax);
-      SortHighScores();
-    }
-  }
+  EnterPlayers();
 }
 
 void ShowHighScores() {

@@ -4,7 +4,8 @@
 // little-endian signed 16-bit), no header.
 #pragma once
 
-// Reads the file into the table; a missing or unwritable file leaves it as it is.
+// Reads the file into the table (also one the player may only read); a missing
+// or unreadable file leaves it as it is.
 void LoadHighScores();
 // Writes the table, or says in the status line that it was not saved.
 void SaveHighScores();

@@ -223,7 +223,7 @@ def to_bilevel(image, mode="photo", threshold=128, contrast=2.0,
         grey = grey.filter(ImageFilter.UnsharpMask(radius=2,
                                                    percent=sharpen,
                                                    threshold=2))
-        result = grey.convert("1", dither=Image.FLOYDSTEINBERG)
+        result = dither_rows_apart(grey)
     elif mode == "drawing":
         result = grey.point(lambda v: 255 if v >= threshold else 0)
         result = result.convert("1", dither=Image.NONE)
@@ -233,6 +233,45 @@ def to_bilevel(image, mode="photo", threshold=128, contrast=2.0,
         result = ImageOps.invert(result.convert("L")).convert(
             "1", dither=Image.NONE)
     return result
+
+
+def dither_rows_apart(grey):
+    """Floyd-Steinberg dithering of the even and of the odd rows each on
+    their own.  CGA shows one of every two bitmap rows (the later written,
+    mostly the odd one), and an ordinary dither spreads a shade over both:
+    alone, one parity of rows may hold much more or less of it than the
+    shade, so that shaded areas show as streaks there.  Dithered apart,
+    either parity is a whole dither of the picture, and both together still
+    are.  The odd rows are dithered mirrored, so that the two patterns do
+    not line up into vertical pairs."""
+    grey = grey.convert("L")
+    width, height = grey.size
+    result = Image.new("1", (width, height), 0)
+    for parity in (0, 1):
+        rows = range(parity, height, 2)
+        if not rows:
+            continue
+        part = Image.new("L", (width, len(rows)))
+        for i, row in enumerate(rows):
+            part.paste(grey.crop((0, row, width, row + 1)), (0, i))
+        if parity:
+            part = ImageOps.mirror(part)
+        part = part.convert("1", dither=Image.FLOYDSTEINBERG)
+        if parity:
+            part = ImageOps.mirror(part)
+        for i, row in enumerate(rows):
+            result.paste(part.crop((0, i, width, i + 1)), (0, row))
+    return result
+
+
+def add_margin(image, columns, rows, paper="white"):
+    """Paper around the image: a subject that touches the edge of its file
+    touches the grid's edge and, on the screen, the bars and the frame."""
+    width, height = image.size
+    sheet = Image.new(image.mode, (width + 2 * columns, height + 2 * rows),
+                      paper)
+    sheet.paste(image, (columns, rows))
+    return sheet
 
 
 def clear_background_colour(image, tolerance=48):
@@ -276,12 +315,18 @@ def pad(image, grids, paper="white"):
     return sheet
 
 
+# Paper kept around a trimmed subject: one byte at each side and a few rows
+# at the top and bottom (as many on CGA's lines as the byte is wide).
+MARGIN_COLUMNS, MARGIN_ROWS = 8, 6
+
+
 def convert(source, max_width, max_height, trim_paper=True, rotate=0,
             grids=GAME_GRIDS, pixel_shape=PIXEL_SHAPE[DEFAULT_SCREEN],
             clear_background=False, **options):
     """Source file to a mode '1' image that fits the box, drawn for pixels
     pixel_shape times as tall as wide and padded so that every grid of
-    grids cuts it fairly (grids=None: no padding)."""
+    grids cuts it fairly (grids=None: no padding).  A trimmed subject keeps
+    a margin of paper inside the box."""
     if grids:
         # Fit a fair box, so that padding never leaves it.
         max_width = 8 * fair_at_most(max_width // 8, grids)
@@ -299,7 +344,11 @@ def convert(source, max_width, max_height, trim_paper=True, rotate=0,
         image = clear_background_colour(image)
     if trim_paper:
         image = trim(image)
-    image = fit(image, max_width, max_height, pixel_shape)
+        image = fit(image, max_width - 2 * MARGIN_COLUMNS,
+                    max_height - 2 * MARGIN_ROWS, pixel_shape)
+        image = add_margin(image, MARGIN_COLUMNS, MARGIN_ROWS)
+    else:
+        image = fit(image, max_width, max_height, pixel_shape)
     if grids:
         image = pad(image, grids)
     return to_bilevel(image, **options)

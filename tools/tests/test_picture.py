@@ -258,7 +258,44 @@ class FairGrids(unittest.TestCase):
         self.assertEqual(padded.getpixel((0, h // 2)), 255)
         self.assertEqual(padded.getpixel((w // 2, h // 2)), 0)
         bare = picture.convert(source, 448, 254, mode="drawing", grids=None)
-        self.assertLess(bare.size[0], 80)
+        # Only the margin's paper stands beside the subject then.
+        self.assertLess(bare.size[0] - 2 * picture.MARGIN_COLUMNS, 80)
+
+
+class RowsOfCga(unittest.TestCase):
+    """CGA shows one of every two bitmap rows: each half must show what the
+    whole shows, or shaded areas turn into streaks there."""
+
+    @staticmethod
+    def lit_share(image, parity):
+        width, height = image.size
+        pixels = image.load()
+        rows = range(parity, height, 2)
+        lit = sum(1 for y in rows for x in range(width) if pixels[x, y])
+        return lit / (width * len(rows))
+
+    def test_either_half_of_the_rows_holds_the_shade(self):
+        for level in range(16, 241, 16):
+            grey = Image.new("L", (200, 120), level)
+            dithered = picture.to_bilevel(grey.convert("RGB"), "photo",
+                                          contrast=0, sharpen=0)
+            for parity in (0, 1):
+                with self.subTest(level=level, parity=parity):
+                    self.assertAlmostEqual(self.lit_share(dithered, parity),
+                                           level / 255, delta=0.02)
+
+    def test_a_subject_that_fills_its_image_gets_a_margin(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        source = os.path.join(folder, "block.png")
+        Image.new("RGB", (300, 200), "black").save(source)
+        image = picture.convert(source, 448, 254, mode="drawing")
+        width, height = image.size
+        ink = image.convert("L").point(lambda v: 255 - v).getbbox()
+        self.assertGreaterEqual(ink[0], picture.MARGIN_COLUMNS)
+        self.assertGreaterEqual(ink[1], picture.MARGIN_ROWS)
+        self.assertLessEqual(ink[2], width - picture.MARGIN_COLUMNS)
+        self.assertLessEqual(ink[3], height - picture.MARGIN_ROWS)
 
 
 class BundledPictures(unittest.TestCase):
@@ -286,15 +323,27 @@ class BundledPictures(unittest.TestCase):
                 # Shorter answers sit inside too many unrelated guesses.
                 self.assertTrue(3 <= len(answer) <= 18, answer)
             with open(os.path.join(content, name), "rb") as pic:
-                w, h = picture.decode(pic.read()).size
+                image = picture.decode(pic.read())
+            w, h = image.size
             self.assertTrue(w <= picture.GAME_MAX_WIDTH and w % 8 == 0
                             and h <= 254, name)
             self.assertTrue(picture.fair(w // 8, picture.GAME_GRIDS), name)
             self.assertTrue(picture.fair(h, picture.GAME_GRIDS), name)
+            self.assert_paper_round(content, name, image)
         self.assertEqual(len(names), 20)
         with open(os.path.join(content, "autor"), "rb") as title:
             w, h = picture.decode(title.read()).size
         self.assertTrue(w <= 248 and h <= 254)
+
+    def assert_paper_round(self, content, name, image):
+        """No picture touches its file's edges: its first and last rows and
+        bytes are paper, so the subject clears the bars and the frame."""
+        width, height = image.size
+        ink = image.convert("L").point(lambda v: 255 - v).getbbox()
+        where = f"{os.path.basename(content)}/{name}"
+        self.assertIsNotNone(ink, where)
+        self.assertGreaterEqual(min(ink[1], height - ink[3]), 4, where)
+        self.assertGreaterEqual(min(ink[0], width - ink[2]), 8, where)
 
 
 if __name__ == "__main__":

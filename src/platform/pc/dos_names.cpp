@@ -98,13 +98,53 @@ int CheckInside(const std::string& path) {
   return t.compare(0, d.size(), d) == 0 ? 0 : kDosFileNotFound;
 }
 
+namespace {
+// The directories that files are kept in, each opened once in a run, keyed by
+// the absolute path they were opened by.
+std::map<std::string, int> g_dirs;
+
+bool Gone(int dir_fd) {
+  struct stat st;
+  return ::fstat(dir_fd, &st) != 0 || st.st_nlink == 0;
+}
+
+// A handle on the directory that a path names, the same one for every look
+// at it in a run: a directory swapped meanwhile for a link to another one (or
+// renamed away) leaves the game where it was, so a read, the lock and the
+// write that follows all meet the same files. Only a directory that is gone
+// (removed, perhaps made anew) is looked up again. -1 with errno.
+int OpenDirOnce(const std::string& dir) {
+  std::string key = dir;
+  if (key.empty() || key[0] != '/') {
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd)) return -1;
+    key = std::string(cwd) + "/" + key;
+  }
+  auto it = g_dirs.find(key);
+  if (it != g_dirs.end() && !Gone(it->second)) return ::fcntl(it->second, F_DUPFD_CLOEXEC, 0);
+  // Handles on directories removed since are of no more use.
+  for (auto i = g_dirs.begin(); i != g_dirs.end();) {
+    if (Gone(i->second)) {
+      ::close(i->second);
+      i = g_dirs.erase(i);
+    } else {
+      ++i;
+    }
+  }
+  int fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  g_dirs[key] = fd;
+  return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+}  // namespace
+
 int OpenFilePlace(const std::string& path, FilePlace* place) {
   *place = FilePlace();
   std::string dir = DirOf(path);
   std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
   // A handle on the directory itself: every later step names the file in
   // it, so nothing that changes on the way to it can lead elsewhere.
-  int fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  int fd = OpenDirOnce(dir);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kDosPathNotFound : DosErrorFromErrno(errno);
   place->dir = fd;
   place->name = base;
@@ -150,12 +190,19 @@ void CloseFilePlace(FilePlace* place) {
 }
 
 int OpenPlainFile(const FilePlace& place, int flags, unsigned mode) {
-  int fd = ::openat(place.dir, place.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+  int fd = ::openat(place.dir, place.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
   if (fd < 0) return -1;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  int err = 0;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    err = EISDIR;
+  else if (st.st_nlink > 1)
+    // A second name of a file elsewhere, which whoever may write the
+    // directory can plant: that file is not the game's to read or write.
+    err = EMLINK;
+  if (err != 0) {
     ::close(fd);
-    errno = EISDIR;
+    errno = err;
     return -1;
   }
   return fd;

@@ -36,7 +36,8 @@ std::string DirOf(const std::string& path);
 // it or nowhere, kDosAccessDenied for a loop of links.
 int CheckInside(const std::string& path);
 
-// Where a host file lies: its directory, held open, and its name there. A link
+// Where a host file lies: its directory, held open (the same directory for
+// the whole run, wherever it is moved meanwhile), and its name there. A link
 // to a file inside the directory (or below it) stands for that file; a link
 // that leads out of it, nowhere or round in a loop is `foreign_link`: read as
 // a missing file, never opened, replaced by a plain file on a save.
@@ -49,8 +50,9 @@ struct FilePlace {
 int OpenFilePlace(const std::string& path, FilePlace* place);
 void CloseFilePlace(FilePlace* place);
 // Opens the plain file at its place with `flags` (O_CREAT with `mode`): a link
-// is not followed, a pipe or device is not waited on, and anything but a plain
-// file is closed again. -1 with errno otherwise (EISDIR for no plain file).
+// is not followed, a pipe or device is not waited on (nor made the terminal),
+// and anything but a plain file is closed again. -1 with errno otherwise
+// (EISDIR for no plain file, EMLINK for a file with more than one name).
 int OpenPlainFile(const FilePlace& place, int flags, unsigned mode = 0);
 // Whether `fd` is the file that the place names now.
 bool NamesFile(const FilePlace& place, int fd);

@@ -19,11 +19,18 @@ std::FILE* OpenForReading(const Str& name) {
   int err = ResolveDosName(name, &path);
   if (err != 0) IOCheckFail(err, name);
   if (std::FILE* f = OpenMemoryFile(path, name)) return f;
+  // Only a plain file, opened before it is looked at: a directory cannot be
+  // read, a pipe would block the game for good, and a terminal's device must
+  // not become the game's own.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) IOCheckFail(DosErrorFromErrno(errno), name);
   struct stat st;
-  // Only a plain file: a directory cannot be read, and a pipe would block the game for good.
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) IOCheckFail(kDosAccessDenied, name);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) IOCheckFail(DosErrorFromErrno(errno), name);
+  std::FILE* f = nullptr;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fcntl(fd, F_SETFL, 0) == 0) f = ::fdopen(fd, "rb");
+  if (!f) {
+    ::close(fd);
+    IOCheckFail(kDosAccessDenied, name);
+  }
   return f;
 }
 
@@ -52,9 +59,15 @@ bool TryOpenRecords(RecordFile& file, const Str& name) {
   FilePlace place;
   if (ResolveDosName(name, &path) != 0 || OpenFilePlace(path, &place) != 0) return false;
   // Only a plain file, opened before it is looked at: a directory fails like
-  // a read-only file, a pipe or device in its place could block the game for
-  // ever, and a link that leads out of the directory is no file of the game's.
-  if (!place.foreign_link) file.fd = OpenPlainFile(place, O_RDWR);
+  // a missing file, a pipe or device in its place could block the game for
+  // ever, and a link that leads out of the directory, or a second name of a
+  // file elsewhere, is no file of the game's. A file this player may only
+  // read is read all the same.
+  if (!place.foreign_link) {
+    file.fd = OpenPlainFile(place, O_RDWR);
+    if (file.fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+      file.fd = OpenPlainFile(place, O_RDONLY);
+  }
   CloseFilePlace(&place);
   return file.fd >= 0;
 }

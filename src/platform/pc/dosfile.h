@@ -35,13 +35,14 @@ void SeekBytes(ByteFile& file, long pos);
 bool EofBytes(const ByteFile& file);
 void CloseBytes(ByteFile& file);
 
-// A file of fixed records, opened for reading and writing together.
+// A file of fixed records, opened for reading and writing together where the
+// player may write it, for reading alone where not.
 struct RecordFile {
   int fd = -1;
   Str name;
 };
-// Opens an existing file for read and write access; false, and nothing ends,
-// when it is missing or cannot be opened so (read-only, a directory).
+// Opens an existing file; false, and nothing ends, when it is missing or no
+// plain file of the game's (a directory, a pipe, a link out of its directory).
 bool TryOpenRecords(RecordFile& file, const Str& name);
 // Up to n bytes; fewer only at the end of the file.
 long ReadRecords(RecordFile& file, void* buffer, long n);

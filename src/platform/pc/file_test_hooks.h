@@ -25,12 +25,16 @@ void SimulateHoldBeforeWriting(long ms);
 // The steps of a save, and of opening a record file, at which a test may
 // change the directory under it: the file's place is found and nothing is
 // opened yet (Opening); the file is open and the turn held (Locked); the new
-// version is written and about to be put in place (Written).
+// version is written and about to be put in place (Written: before the
+// rename, or, written over where it stands, before its old tail is cut off).
 enum class FileStep { Opening, Locked, Written };
 void SetFileStepHook(std::function<void(FileStep)> hook);
 void RunFileStepHook(FileStep step);
-// Locks fail as on a file system without them.
-void SimulateNoLocks(bool on);
+// The lock call as file systems without working locks answer it: it fails
+// (ENOLCK), or it succeeds and keeps nobody out. The runner sets it from
+// KORVALINT_LOCKS (0 working, 1 failing, 2 doing nothing).
+enum class LockCall { Working = 0, Failing = 1, DoingNothing = 2 };
+void SimulateLocks(LockCall call);
 // How long a save waits for its turn (default 10 s).
 void SetLockPatience(long ms);
 

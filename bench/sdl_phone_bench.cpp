@@ -18,6 +18,7 @@
 
 #include "app/game.h"
 #include "launcher/phone_window.h"
+#include "platform/phones/room.h"
 #include "launcher/runner.h"
 #include "picture/cell_reveal.h"
 #include "picture/picture_loader.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/phones/fair_buzz.h"
+#include "platform/phones/game_link.h"
 #include "platform/phones/phone_protocol.h"
 
 namespace {
@@ -26,7 +27,8 @@ TEST(PhoneMessageTest, WellFormedMessages) {
   } cases[] = {
       {R"({"t":"hello","id":"a1_B-"})", Kind::Hello},
       {R"({"t":"take","place":3})", Kind::Take},
-      {R"({"t":"pong","s":12.5,"c":-4})", Kind::Pong},
+      {R"({"t":"pong","ping":12,"c":-4})", Kind::Pong},
+      {R"({"t":"line","s":"Anna","serial":4})", Kind::Line},
       {R"({"t":"press","c":1234.25})", Kind::Press},
       {R"({"t":"press","c":1234.25,"serial":17})", Kind::Press},
       {R"({"t":"key","key":"J"})", Kind::Key},
@@ -55,7 +57,7 @@ TEST(PhoneMessageTest, AnythingElseIsRefusedWithAReason) {
       R"({"t":"hello","id":"012345678901234567890123456789012"})",
       R"({"t":"take","place":0})", R"({"t":"take","place":4})", R"({"t":"take","place":1.5})",
       R"({"t":"take","place":"1"})", R"({"t":"press"})", R"({"t":"press","c":"now"})",
-      R"({"t":"press","c":1e300})", R"({"t":"press","c":1,"serial":-1})", R"({"t":"press","c":1,"serial":2.5})", R"({"t":"pong","s":-1,"c":0})", R"({"t":"key","key":"Y"})",
+      R"({"t":"press","c":1e300})", R"({"t":"press","c":1,"serial":-1})", R"({"t":"press","c":1,"serial":2.5})", R"({"t":"pong","ping":-1,"c":0})", R"({"t":"pong","ping":1.5,"c":0})", R"({"t":"pong","c":0})", R"({"t":"key","key":"Y"})",
       R"({"t":"key","key":"\u001b"})", R"({"t":"line","s":"ABCDEFGHIJKLMNOPQRS"})", big.c_str(),
   };
   for (const char* c : cases) {
@@ -67,77 +69,144 @@ TEST(PhoneMessageTest, AnythingElseIsRefusedWithAReason) {
   }
 }
 
-pc::WaitState State(KeyWait wait, const char* status, int players = 3) {
-  pc::WaitState s;
-  s.wait = wait;
-  s.status = Str(std::string_view(status));
-  s.player_count = static_cast<int16_t>(players);
-  return s;
-}
-
-TEST(PhoneControlsTest, EachWaitShowsWhatItNeeds) {
-  struct {
-    const char* what;
-    pc::WaitState state;
-    int place, last_winner;
-    Panel panel;
-    int digits;
-    bool typing;
-  } cases[] = {
-      {"nothing to press", State(KeyWait::None, ""), 1, 0, Panel::Idle, 0, false},
-      {"an answer on offer", State(KeyWait::Offer, "Berlin"), 2, 0, Panel::Buzzer, 0, false},
-      {"an offer to a player not in the game", State(KeyWait::Offer, "Berlin", 2), 3, 0, Panel::Idle, 0, false},
-      {"a yes/no question", State(KeyWait::YesNo, ""), 3, 0, Panel::YesNo, 0, false},
-      {"a page", State(KeyWait::AnyKey, "2 Punkte, ANNA!"), 1, 0, Panel::Weiter, 0, false},
-      {"the players' number", State(KeyWait::AnyKey, "Wieviele Personen? (1-3)", 0), 1, 0, Panel::Digits, 3, false},
-      {"the level after the names", State(KeyWait::AnyKey, "2. BERND_"), 1, 0, Panel::Digits, 5, false},
-      {"the first player's name", State(KeyWait::Line, "1. _"), 1, 0, Panel::Line, 0, true},
-      {"another player's name", State(KeyWait::Line, "2. An_"), 1, 0, Panel::Line, 0, false},
-      {"the guess of the right answer's player", State(KeyWait::Line, "ein(e) _"), 3, 3, Panel::Line, 0, true},
-      {"another's guess", State(KeyWait::Line, "ein(e) _"), 2, 3, Panel::Line, 0, false},
-      {"no place yet", State(KeyWait::YesNo, ""), 0, 0, Panel::Idle, 0, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Controls got = phones::ControlsFor(c.state, c.place, c.last_winner);
-    EXPECT_EQ(got.panel, c.panel);
-    EXPECT_EQ(got.digits, c.digits);
-    EXPECT_EQ(got.typing, c.typing);
-  }
-}
-
 std::vector<uint8_t> Codes(const std::vector<pc::DosKey>& keys) {
   std::vector<uint8_t> out;
   for (const pc::DosKey& k : keys) out.push_back(k.ch);
   return out;
 }
 
-TEST(PhoneControlsTest, ButtonsGiveTheirKeysOnlyAtTheirWait) {
+phones::GameView View(phones::Wait wait, const char* status, int players = 3, const char* headline = "",
+                      int digits = 0, bool keyboards_question = false) {
+  phones::GameView v;
+  v.wait = wait;
+  v.status = status;
+  v.headline = headline;
+  v.players = players;
+  v.digits = digits;
+  v.keyboards_question = keyboards_question;
+  return v;
+}
+
+TEST(PhoneControlsTest, EachWaitShowsWhatItNeeds) {
+  using W = phones::Wait;
+  struct {
+    const char* what;
+    phones::GameView view;
+    int place, last_winner;
+    Panel panel;
+    int digits;
+    bool typing;
+  } cases[] = {
+      {"nothing to press", View(W::None, ""), 1, 0, Panel::Idle, 0, false},
+      {"an answer on offer", View(W::Offer, "Berlin"), 2, 0, Panel::Buzzer, 0, false},
+      {"an offer to a player not in the game", View(W::Offer, "Berlin", 2), 3, 0, Panel::Idle, 0, false},
+      {"a yes/no question", View(W::YesNo, "", 3, "Noch ein Spielchen? (Ja/Nein)"), 3, 0, Panel::YesNo, 0, false},
+      {"the keyboard's question after Escape", View(W::YesNo, "", 3, "Wollen Sie das Spiel beenden? (J/N)", 0, true), 1, 0,
+       Panel::Idle, 0, false},
+      {"a page", View(W::AnyKey, "2 Punkte, ANNA!"), 1, 0, Panel::Weiter, 0, false},
+      {"the players' number", View(W::AnyKey, "Wieviele Personen? (1-3)", 0, "", 3), 1, 0, Panel::Digits, 3, false},
+      {"the level, asked in the headline", View(W::AnyKey, "2. BERND_", 2, "Welchen Schwierigkeitsgrad? (1-5)", 5), 1, 0,
+       Panel::Digits, 5, false},
+      {"a page while the last name still stands", View(W::AnyKey, "2. BERND_", 2, "     L E V E L  3"), 1, 0,
+       Panel::Weiter, 0, false},
+      {"the first player's name", View(W::Line, "1. _"), 1, 0, Panel::Line, 0, true},
+      {"another player's name", View(W::Line, "2. An_"), 1, 0, Panel::Line, 0, false},
+      {"the guess of the right answer's player", View(W::Line, "ein(e) _"), 3, 3, Panel::Line, 0, true},
+      {"another's guess", View(W::Line, "ein(e) _"), 2, 3, Panel::Line, 0, false},
+      {"no place yet", View(W::YesNo, ""), 0, 0, Panel::Idle, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Controls got = phones::ControlsFor(c.view, c.place, c.last_winner);
+    EXPECT_EQ(got.panel, c.panel);
+    EXPECT_EQ(got.digits, c.digits);
+    EXPECT_EQ(got.typing, c.typing);
+  }
+}
+
+TEST(PhoneControlsTest, ButtonsMeanSomethingOnlyAtTheirWait) {
   auto msg = [](const char* json) {
     Message m;
     std::string why;
     EXPECT_TRUE(phones::ParseMessage(json, &m, &why)) << why;
     return m;
   };
+  using In = phones::PhoneInput;
   Controls yesno{Panel::YesNo, 0, false}, weiter{Panel::Weiter, 0, false}, digits{Panel::Digits, 3, false},
       line{Panel::Line, 0, true}, watching{Panel::Line, 0, false}, buzzer{Panel::Buzzer, 0, false};
-  EXPECT_EQ(Codes(phones::KeysFor(msg(R"({"t":"key","key":"N"})"), yesno)), std::vector<uint8_t>{'N'});
-  EXPECT_EQ(Codes(phones::KeysFor(msg(R"({"t":"key","key":"weiter"})"), weiter)), std::vector<uint8_t>{9});
-  EXPECT_EQ(Codes(phones::KeysFor(msg(R"({"t":"key","key":"3"})"), digits)), std::vector<uint8_t>{'3'});
-  // A button of another wait, pressed late, means nothing: a "no" must never
-  // reach an offer, where it is player 2's buzz.
-  EXPECT_TRUE(phones::KeysFor(msg(R"({"t":"key","key":"N"})"), buzzer).empty());
-  EXPECT_TRUE(phones::KeysFor(msg(R"({"t":"key","key":"4"})"), digits).empty());
-  EXPECT_TRUE(phones::KeysFor(msg(R"({"t":"key","key":"J"})"), weiter).empty());
+  struct {
+    const char* json;
+    Controls controls;
+    bool means;
+    In::Kind kind;
+  } cases[] = {
+      {R"({"t":"key","key":"N"})", yesno, true, In::No},
+      {R"({"t":"key","key":"J"})", yesno, true, In::Yes},
+      {R"({"t":"key","key":"weiter"})", weiter, true, In::AnyKey},
+      {R"({"t":"key","key":"3"})", digits, true, In::Digit},
+      {R"({"t":"line","s":"Jörg ß"})", line, true, In::Line},
+      // A button of another wait, pressed late, means nothing: a "no" must
+      // never reach an offer, where it is player 2's buzz.
+      {R"({"t":"key","key":"N"})", buzzer, false, In::No},
+      {R"({"t":"key","key":"4"})", digits, false, In::Digit},
+      {R"({"t":"key","key":"J"})", weiter, false, In::Yes},
+      {R"({"t":"line","s":"Jörg"})", watching, false, In::Line},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    auto in = phones::InputFor(msg(c.json), c.controls, 2, 9);
+    ASSERT_EQ(in.has_value(), c.means);
+    if (!in) continue;
+    EXPECT_EQ(in->kind, c.kind);
+    EXPECT_EQ(in->player, 2);
+    EXPECT_EQ(in->serial, 9u);
+  }
   // A name arrives as the game's characters, ended by Enter.
-  EXPECT_EQ(Codes(phones::KeysFor(msg(R"({"t":"line","s":"Jörg ß"})"), line)),
-            (std::vector<uint8_t>{'J', 0x94, 'r', 'g', ' ', 0xE1, 13}));
-  EXPECT_TRUE(phones::KeysFor(msg(R"({"t":"line","s":"Jörg"})"), watching).empty());
+  auto in = phones::InputFor(msg(R"({"t":"line","s":"Jörg ß"})"), line, 1, 0);
+  ASSERT_TRUE(in);
+  EXPECT_EQ(Codes(phones::KeysOf(*in)), (std::vector<uint8_t>{'J', 0x94, 'r', 'g', ' ', 0xE1, 13}));
+}
+
+TEST(PhoneControlsTest, TheGamesWaitAsTheRoomSeesIt) {
+  // The digits and the keyboard's question are the input rule's reading.
+  struct {
+    const char* what;
+    KeyWait wait;
+    const char* status;
+    const char* headline;
+    int digits;
+    bool keyboards;
+  } cases[] = {
+      {"the players' number", KeyWait::AnyKey, "Wieviele Personen? (1-3)", "", 3, false},
+      {"the level", KeyWait::AnyKey, "2. BERND_", "Welchen Schwierigkeitsgrad? (1-5)", 5, false},
+      {"a page", KeyWait::AnyKey, "2. BERND_", "     L E V E L  3", 0, false},
+      {"the question after Escape", KeyWait::YesNo, "", "Wollen Sie das Spiel beenden? (J/N)", 0, true},
+      {"another game", KeyWait::YesNo, "", "Noch ein Spielchen? (Ja/Nein)", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::WaitState s;
+    s.wait = c.wait;
+    s.status = Str(std::string_view(c.status));
+    s.headline = Str(std::string_view(c.headline));
+    phones::GameView v = phones::ViewOfGame(s);
+    EXPECT_EQ(v.digits, c.digits);
+    EXPECT_EQ(v.keyboards_question, c.keyboards);
+    EXPECT_EQ(v.headline, c.headline);
+  }
+  // Of an answer being typed, only what the screen shows.
+  pc::WaitState s;
+  s.wait = KeyWait::Offer;
+  s.status = Str(std::string_view("K\x94ln"));
+  s.typed = 2;
+  phones::GameView v = phones::ViewOfGame(s);
+  EXPECT_EQ(v.status, "Kö");
+  EXPECT_TRUE(v.typing);
 }
 
 TEST(PhoneStateTest, NameAndPointsOfThePhonesPlayer) {
-  pc::WaitState s = State(KeyWait::Offer, "Kohlendioxid", 2);
-  s.names[2] = Str(std::string_view("M\x81LLER"));
+  phones::GameView s = View(phones::Wait::Offer, "Kohlendioxid", 2);
+  s.names[2] = "MüLLER";
   s.scores[2] = -3;
   std::string j = phones::StateJson(s, 2, phones::ControlsFor(s, 2, 0));
   EXPECT_NE(j.find(R"("name":"MüLLER")"), std::string::npos) << j;
@@ -158,7 +227,7 @@ TEST(ClockSyncTest, TheShortestRoundTripGivesTheOffset) {
   EXPECT_NEAR(c.Offset(), 5000 - 0.5, 1e-9);  // the 2 + 3 ms sample, off by half its asymmetry
   EXPECT_NEAR(c.BestRoundTrip(), 5, 1e-9);
   EXPECT_NEAR(c.OneWayBound(), 35, 1e-9);  // half the 70 ms round trip
-  EXPECT_NEAR(c.ToGame(6000), 1000.5, 1e-9);
+  EXPECT_NEAR(c.ToGame(6000, 1000), 1000.5, 1e-9);
   c.Add(500, 0, 490);  // an answer before the question: no sample
   EXPECT_EQ(c.Count(), 4);
 }
@@ -169,6 +238,30 @@ TEST(ClockSyncTest, OldSamplesLeave) {
   for (int i = 1; i <= ClockSync::kSamples; ++i) c.Add(i * 100.0, i * 100.0 + 10 + 7, i * 100.0 + 20);
   EXPECT_NEAR(c.BestRoundTrip(), 20, 1e-9);
   EXPECT_NEAR(c.Offset(), 7, 1e-9);
+}
+
+TEST(ClockSyncTest, ADriftingClockIsFollowed) {
+  // A phone's clock 1 % fast behind a 60 ms link each way, pinged once a
+  // second: its time at the game's time t is 3000 + 1.01 t.
+  auto phone_at = [](double t) { return 3000 + 1.01 * t; };
+  ClockSync c;
+  for (int i = 0; i < ClockSync::kSamples; ++i) {
+    double sent = 1000.0 * i;
+    c.Add(sent, phone_at(sent + 60), sent + 120);
+  }
+  EXPECT_NEAR(c.Drift(), 0.01, 1e-6);
+  // A press made at the game's time 15500 arrives 60 ms later.
+  EXPECT_NEAR(c.ToGame(phone_at(15500), 15560), 15500, 1.0);
+  // Without the drift the offset of the best sample (all alike here) would
+  // be off by up to 150 ms.
+}
+
+TEST(ClockSyncTest, AFreshSampleOutweighsAnOldOneOfAShorterTrip) {
+  ClockSync c;
+  c.Add(0, 0 + 2 + 100, 4);  // 4 ms round trip, offset 100
+  // Ten seconds later the offset is 130 (the clock moved), seen over 10 ms trips.
+  c.Add(10000, 10000 + 5 + 130, 10010);
+  EXPECT_NEAR(c.BestRoundTrip(), 10, 1e-9);
 }
 
 // Two phones: 0 behind a slow link (60 ms each way), 1 on a fast one.
@@ -224,6 +317,7 @@ TEST(BuzzArbiterTest, PressesOutsideAnOfferAndOfPhonesWithoutAPlaceAreDropped) {
   EXPECT_FALSE(a.Press(-1, 110, 110));
   // A clock far off puts the press neither before the offer nor after its arrival.
   ASSERT_TRUE(a.Press(0, -1e9, 120));
+  EXPECT_NEAR(a.PressedAt(0), 120 - 5 - BuzzArbiter::kMarginMs, 1e-9);
   a.OfferEnded();
   EXPECT_LT(a.DueAt(), 0);  // too late for the offer that ended
   EXPECT_EQ(a.Release(1e9), 0);

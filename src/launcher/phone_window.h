@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/phones/game_link.h"
 #include "platform/phones/join_panel.h"
 #include "platform/phones/phone_server.h"
 #include "platform/sdl/sdl_backend.h"
@@ -16,9 +17,16 @@ class PhonesCompanion : public WindowCompanion {
  public:
   explicit PhonesCompanion(std::unique_ptr<phones::PhoneServer> server)
       : server_(std::move(server)), panel_(phones::JoinPanel(server_->Address())) {}
-  void TakeKeys(std::vector<DosKey>* keys) override { server_->TakeKeys(keys); }
+  void TakeKeys(std::vector<DosKey>* keys) override {
+    std::vector<phones::PhoneInput> inputs;
+    server_->TakeInputs(&inputs);
+    for (const phones::PhoneInput& in : inputs) {
+      std::vector<DosKey> k = phones::KeysOf(in);
+      keys->insert(keys->end(), k.begin(), k.end());
+    }
+  }
   void SetWake(std::function<void()> wake) override { server_->SetWake(std::move(wake)); }
-  void WaitChanged() override { server_->WaitChanged(); }
+  void WaitChanged() override { server_->WaitChanged(phones::ViewOfGame(CurrentWaitState())); }
   void BuzzTaken(int player) override { server_->BuzzTaken(player); }
   const Image& SidePanel() const override { return panel_; }
 
@@ -43,7 +51,7 @@ inline std::unique_ptr<Backend> MakeWindowWithPhones(const ViewOptions& view, ui
   }
   std::fprintf(stderr, "phones: %s\n", server->Address().c_str());
   if (observer) server->SetObserver(observer);
-  server->WaitChanged();
+  server->WaitChanged(phones::ViewOfGame(CurrentWaitState()));
   return MakeSdlBackendWith(view, error, std::make_unique<PhonesCompanion>(std::move(server)));
 }
 

@@ -14,6 +14,7 @@ void ShowStatusLine(bool typing, const Str& text) {
   for (int i = 1; i <= kTypedChars; ++i) {
     if (i <= text.Length()) {
       OutText(Str::Char(text.At(i)));
+      AnnounceTyped(static_cast<int16_t>(i));
       if (BuzzingPlayer == -1) {
         Sound(600);
         Delay(10);
@@ -34,6 +35,8 @@ void ShowStatusLine(bool typing, const Str& text) {
     }
     if (LastKey == kEscape) break;
   }
-  AnnounceWait(KeyWait::None);
+  // The buzz is told while the offer still stands, so that a buzzer shows
+  // who won it before it shows the next wait.
   if (BuzzingPlayer != -1) AcknowledgeBuzz(BuzzingPlayer);
+  AnnounceWait(KeyWait::None);
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/pc/buzzer.h"
 #include "platform/pc/pstring.h"
 #include "shared/content_format.h"
 
@@ -40,7 +41,7 @@ extern bool FullScreenReveal;
 extern int16_t PlayerCount;
 extern Str PlayerName[4];
 extern int16_t PlayerScore[4];
-inline constexpr char PlayerKeys[4] = {' ', 'Y', 'N', '+'};  // players 1..3
+inline constexpr const char (&PlayerKeys)[4] = kPlayerBuzzKeys;  // players 1..3
 extern int16_t Level;
 extern bool PictureNamed[max_bild + 1];
 extern int16_t NamedCount;

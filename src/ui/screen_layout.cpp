@@ -83,7 +83,7 @@ void DrawStatusBar(bool typing, const Str& text) {
   MoveTo(Scale16(s.maxY, 5, 100), top);
   SetColor(s.maxColor);
   BuzzingPlayer = -1;
-  AnnounceStatus(text, PlayerCount, PlayerName, PlayerScore);
+  AnnounceStatus(text, PlayerCount, PlayerName, PlayerScore, typing);
 }
 
 void ShowStatusText(const Str& text) {

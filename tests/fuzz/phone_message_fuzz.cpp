@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "fuzz_pc.h"
+#include "platform/phones/game_link.h"
 #include "platform/phones/phone_protocol.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,17 +20,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (m.kind == phones::Kind::Hello) FUZZ_CHECK(!m.id.empty() && m.id.size() <= 32);
   // Whatever it says, at any wait it means at most a line and its Enter, and
   // never Escape: ending the game stays with the keyboard.
-  pc::WaitState state;
-  state.status = Str(bytes.substr(0, 255));
-  state.player_count = static_cast<int16_t>(size % 4);
-  for (KeyWait w : {KeyWait::None, KeyWait::Offer, KeyWait::AnyKey, KeyWait::YesNo, KeyWait::Line}) {
-    state.wait = w;
+  phones::GameView view;
+  view.status = std::string(bytes.substr(0, 255));
+  view.headline = std::string(bytes.substr(size / 2, 255));
+  view.players = static_cast<int>(size % 4);
+  view.digits = static_cast<int>(size % 10);
+  view.keyboards_question = size % 2;
+  for (phones::Wait w : {phones::Wait::None, phones::Wait::Offer, phones::Wait::AnyKey, phones::Wait::YesNo,
+                         phones::Wait::Line}) {
+    view.wait = w;
     for (int place = 0; place <= phones::kPlaces; ++place) {
-      phones::Controls c = phones::ControlsFor(state, place, static_cast<int>(size % 4));
-      std::vector<pc::DosKey> keys = phones::KeysFor(m, c);
-      FUZZ_CHECK(keys.size() <= phones::kMaxLineChars + 1);
-      for (const pc::DosKey& k : keys) FUZZ_CHECK(k.ch != 27);
-      std::string json = phones::StateJson(state, place, c);
+      phones::Controls c = phones::ControlsFor(view, place, static_cast<int>(size % 4));
+      if (auto in = phones::InputFor(m, c, place, 7)) {
+        std::vector<pc::DosKey> keys = phones::KeysOf(*in);
+        FUZZ_CHECK(keys.size() <= phones::kMaxLineChars + 1);
+        for (const pc::DosKey& k : keys) FUZZ_CHECK(k.ch != 27);
+      }
+      std::string json = phones::StateJson(view, place, c);
       FUZZ_CHECK(!json.empty());
     }
   }

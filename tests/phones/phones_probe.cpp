@@ -20,7 +20,9 @@
 #include <thread>
 
 #include "platform/pc/host.h"
+#include "platform/phones/game_link.h"
 #include "platform/phones/phone_server.h"
+#include "platform/phones/room.h"
 
 namespace {
 
@@ -68,7 +70,7 @@ int main(int argc, char** argv) {
   Str names[4] = {Str(), "EINS"_cp, "ZWEI"_cp, "DREI"_cp};
   int16_t scores[4] = {};
   AnnounceStatus(Str(), static_cast<int16_t>(players), names, scores);
-  server->WaitChanged();
+  server->WaitChanged(phones::ViewOfGame(pc::CurrentWaitState()));
   std::fprintf(stderr, "phones: %s\n", server->Address().c_str());
   double real = std::chrono::duration<double, std::milli>(
                     std::chrono::system_clock::now().time_since_epoch()).count();
@@ -88,14 +90,17 @@ int main(int argc, char** argv) {
     AnnounceStatus(Str(std::string_view("Angebot " + std::to_string(n))), static_cast<int16_t>(players), names,
                    scores);
     AnnounceWait(KeyWait::Offer);
-    server->WaitChanged();
+    server->WaitChanged(phones::ViewOfGame(pc::CurrentWaitState()));
     std::snprintf(b, sizeof b, "{\"ev\":\"offer\",\"n\":%d,\"t\":%.3f}", n, phones::ServerNowMs());
     Say(b);
     int code = 0;
     double t = 0, end = phones::ServerNowMs() + 3000;
     while (!code && phones::ServerNowMs() < end) {
+      std::vector<phones::PhoneInput> inputs;
+      server->TakeInputs(&inputs);
       std::vector<pc::DosKey> keys;
-      server->TakeKeys(&keys);
+      for (const phones::PhoneInput& in : inputs)
+        for (const pc::DosKey& k : phones::KeysOf(in)) keys.push_back(k);
       if (!keys.empty()) {
         code = keys.front().ch;
         t = phones::ServerNowMs();
@@ -104,7 +109,7 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     AnnounceWait(KeyWait::None);
-    server->WaitChanged();
+    server->WaitChanged(phones::ViewOfGame(pc::CurrentWaitState()));
     if (code) server->BuzzTaken(code == 'Y' ? 1 : code == 'N' ? 2 : 3);
     std::snprintf(b, sizeof b, "{\"ev\":\"key\",\"n\":%d,\"code\":%d,\"t\":%.3f}", n, code, t);
     Say(b);

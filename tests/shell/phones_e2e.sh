@@ -15,6 +15,8 @@ tests=("$@")
 # The node modules go into the build directory, as for the browser test.
 KORVALINT_BUILD_DIR=$BUILD_DIR source "$ROOT/scripts/setup.sh"
 web_node_modules
+# The flood of sockets needs its files.
+ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 cd "$ROOT/tests/web"
 status=0
 for t in "${tests[@]}"; do

@@ -2,13 +2,17 @@
 // Three phones in headless Chromium play a whole game in the real window
 // (korvalint --phones under Xvfb): they take their places, type their names
 // with umlauts, answer every wait and buzz; the keyboard only ends the game
-// with Escape. Around it: the 403 for a wrong or missing key, a phone that
-// reconnects, a fourth phone refused, and a vibration for the winning buzz.
+// with Escape and answers the question that follows it. Around it: the 403
+// for a wrong or missing key, a page that only looks and keeps nobody out, a
+// phone that reconnects, a fourth phone refused, a vibration for the winning
+// buzz, the end of the game said on every phone, and 2,000 sockets without
+// the key hanging on the port while the phones join and the first offers run.
 //
 // Usage: node phones_e2e.mjs KORVALINT CONTENT_DIR WORK_DIR
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import http from 'node:http';
+import net from 'node:net';
 import path from 'node:path';
 import { pressAt, rightAnswers, startGame, Trace, sleep } from './phones_common.mjs';
 const { chromium } = await import(path.join(process.env.KORVALINT_NODE_MODULES, 'playwright-core/index.mjs'));
@@ -44,6 +48,37 @@ assert.equal(await status(`${base}/ws`, { Connection: 'Upgrade', Upgrade: 'webso
 assert.equal(await status(`${base}/?k=${key}`), 200, 'the page');
 console.log('ok: 403 without the key, the page with it');
 
+// ---- 2,000 sockets without the key --------------------------------------------
+// Some say nothing, some send a byte a second, some ask without the key; each
+// comes back a second after the game closed it, until the flood stops.
+const sockFlood = { on: true, open: 0, connects: 0, sockets: new Set() };
+function floodSocket(i) {
+  if (!sockFlood.on) return;
+  const sock = net.connect(port, '127.0.0.1');
+  sockFlood.sockets.add(sock);
+  sockFlood.connects++;
+  let drip = null;
+  sock.on('connect', () => {
+    sockFlood.open++;
+    if (i % 3 === 1) sock.write(`GET /?k=nokey HTTP/1.1\r\nHost: x\r\n\r\n`);
+    if (i % 3 === 2) drip = setInterval(() => sock.writable && sock.write('G'), 1000);
+  });
+  sock.on('data', () => {});
+  sock.on('error', () => {});
+  sock.on('close', (hadError) => {
+    void hadError;
+    sockFlood.sockets.delete(sock);
+    if (drip) clearInterval(drip);
+    setTimeout(() => floodSocket(i), 1000);
+  });
+}
+for (let i = 0; i < 2000; i++) floodSocket(i);
+const stopSocketFlood = () => {
+  sockFlood.on = false;
+  for (const s of sockFlood.sockets) s.destroy();
+};
+await sleep(500);
+
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
 const phones = [];
 async function openPhone(n) {
@@ -62,6 +97,8 @@ async function openPhone(n) {
 const button = (phone, name) => phone.page.getByRole('button', { name, exact: true });
 
 try {
+  // A page that only looks, before the players come: it keeps no place.
+  const looker = await openPhone(0);
   for (let n = 1; n <= 3; n++) phones.push(await openPhone(n));
   await button(phones[0], 'Spieler 1').click();
   await button(phones[1], 'Spieler 2').waitFor();
@@ -71,7 +108,9 @@ try {
   await button(phones[2], 'Spieler 3').click();
   for (const p of phones) await p.page.waitForFunction((n) =>
     document.getElementById('who').textContent.startsWith('Spieler ' + n), p.n, { timeout: STEP_MS, polling: 20 });
-  console.log('ok: three places taken, a taken place shown taken');
+  console.log('ok: three places taken beside a page that only looks, a taken place shown taken, ' +
+              `while ${sockFlood.connects} sockets without the key came`);
+  await looker.context.close();
 
   // A phone that reconnects gets its place back.
   await phones[1].page.reload();
@@ -116,6 +155,7 @@ try {
   const floodOffers = new Set();
 
   const trace = new Trace(game.trace);
+  let endAnswered = false;
   let rightCount = 0, escaped = false, handled = new Map(), winners = [];
   let buzzPending = null;
   const expectedWinners = [];
@@ -133,11 +173,19 @@ try {
       throw new Error(`the game did not end: ${trace.describe()}, ${offers} offers, ${rightCount} right, ` +
                       `Escape ${escaped ? 'pressed' : 'not pressed'}`);
     if (game.exited()) break;
+    if (escaped && !endAnswered && /^Wollen Sie das Spiel beenden/.test(trace.headline)) {
+      // The keyboard's own question: the phones show it and no button for it.
+      await sleep(300);
+      const shown = await Promise.all(phones.map(pageState));
+      assert.ok(shown.every((p) => !p.yesno), 'no phone answers the question after Escape');
+      endAnswered = true;
+      execFileSync('xdotool', ['key', 'j']);
+    }
     for (const ev of trace.poll()) {
       if (ev.ev === 'status' && ev.typing) {
         offers++;
         if (offers === 1) { await startFlood(); flooding = true; }
-        if (offers === 5) { floodSent = await stopFlood(); flooding = false; }
+        if (offers === 5) { floodSent = await stopFlood(); flooding = false; stopSocketFlood(); }
         if (flooding) floodOffers.add(offers);
         // Enough offers after the flood to compare its pace with.
         if (rightCount >= 3 && offers >= 9 && !escaped) {
@@ -185,9 +233,10 @@ try {
       // The first, whether to explain the rules, stands before any headline.
       trace.poll();
       const question = trace.headline === '' ? 'rules' :
-        /^Wollen Sie das Spiel beenden/.test(trace.headline) ? 'end' :
         /^Noch ein Spielchen/.test(trace.headline) ? 'again' : null;
-      if (question) await act(1, (p) => button(p, question === 'end' ? 'Ja' : 'Nein').click());
+      assert.ok(!/^Wollen Sie das Spiel beenden/.test(trace.headline),
+                'the question after Escape shows no Ja/Nein on a phone');
+      if (question) await act(1, (p) => button(p, 'Nein').click());
     } else if (states[2].digits && /\(1-3\)/.test(states[2].status))
       await act(2, (p) => button(p, '3').click());
     else if (states[1].digits && states[1].digitCount === 5) {
@@ -212,6 +261,10 @@ try {
     await sleep(20);
   }
   const code = await game.exitCode;
+  // Every phone says that the game is over, and stops trying to reconnect.
+  for (const p of phones)
+    await p.page.getByText('Das Spiel ist zu Ende', { exact: false }).waitFor({ timeout: 10000 });
+  console.log('ok: the end of the game is said on every phone');
   // The pace of the offers: an offer nobody buzzed lasts its 50 steps, each a
   // random pause of 0 to 119 ms, after a 10 ms click for each letter typed.
   const pace = { flood: [], calm: [] };
@@ -253,9 +306,10 @@ try {
   console.log('ok: the winning buzz vibrates the phone, the losing one not: ' + vib.join(', '));
   assert.ok(escaped, 'the keyboard ended the game with Escape');
   assert.equal(code, 0, 'the program ended normally after "Noch ein Spielchen?" was answered no on a phone');
-  console.log('ok: a whole game played by phones, the keyboard only for Escape; exit 0');
+  console.log('ok: a whole game played by phones, the keyboard only for Escape and its question; exit 0');
 } finally {
   for (const p of phones) await p.page.screenshot({ path: path.join(work, `phone${p.n}.png`) }).catch(() => {});
+  stopSocketFlood();
   await browser.close();
   game.kill();
 }

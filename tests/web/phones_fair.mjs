@@ -3,7 +3,12 @@
 // that delays its traffic by 60 ms each way, phone 2 directly; phone 1
 // presses 30 ms before phone 2 and must score in at least 49 of 50 races.
 // Then both are direct, the first of them to press by turns, and the first
-// press must score. The server here is the phones' probe (the real server
+// press must score. Last, phone 1's page is changed by its guest to forge its
+// clock (its presses claim a second earlier, its extra pongs answer pings
+// never sent): pressing 20 ms after phone 2, it must lose. And phone 1 comes
+// back behind the slow link with a clock that runs 1 % fast: after 20
+// seconds of drift it must still win the races it leads by 30 ms and lose
+// those it trails by 30 ms. The server here is the phones' probe (the real server
 // with a stand-in for the game's offer), so that a hundred races take a
 // minute, not the hour of a hundred questions. It also measures how far the
 // offer ends after the first press arrived, and how well the handshake
@@ -92,7 +97,7 @@ async function handshake(pages) {
 }
 
 let offerNo = 0;
-async function race(pages, first) {
+async function race(pages, first, lead = LEAD_MS) {
   offerNo++;
   const n = offerNo;
   probe.stdin.write('offer\n');
@@ -112,7 +117,7 @@ async function race(pages, first) {
   }
   const at = Date.now() + 80;
   const second = 1 - first;
-  await Promise.all([pressAt(pages[first], at), pressAt(pages[second], at + LEAD_MS)]);
+  await Promise.all([pressAt(pages[first], at), pressAt(pages[second], at + lead)]);
   const key = await next((e) => e.ev === 'key' && e.n === n, 'the key of offer ' + n);
   const released = events.filter((e) => e.ev === 'released').pop();
   const winner = key.code === 89 ? 0 : key.code === 78 ? 1 : -1;
@@ -160,8 +165,57 @@ try {
   console.log(`both direct, ${LEAD_MS} ms apart: the first press scored ${firstWins} of ${RACES}; ` +
               `offer ended ${fmt(ends2.median)} ms (worst ${fmt(ends2.worst)}) after the first press arrived`);
   assert.ok(firstWins >= RACES - 1, `the first press scores (${firstWins} of ${RACES})`);
+
+  // The forged page: every press claims to be a second older than it is,
+  // and every pong is joined by one for a ping that was never sent.
+  await slow.evaluate(() => {
+    const send = WebSocket.prototype.send;
+    WebSocket.prototype.send = function (data) {
+      const m = JSON.parse(data);
+      if (m.t === 'press') data = JSON.stringify({ ...m, c: m.c - 1000 });
+      if (m.t === 'pong') send.call(this, JSON.stringify({ t: 'pong', ping: m.ping + 1000, c: m.c - 5000 }));
+      return send.call(this, data);
+    };
+  });
+  await sleep(2500);  // a few of its pings answered so
+  const CHEAT_RACES = 20, CHEAT_LATE_MS = 20;
+  const cheats = [];
+  for (let r = 0; r < CHEAT_RACES; r++) cheats.push(await race([slow, fast], 1, CHEAT_LATE_MS));
+  const cheatWins = cheats.filter((r) => !r.won).length;
+  console.log(`a forged page pressing ${CHEAT_LATE_MS} ms after an honest one scored ${cheatWins} of ${CHEAT_RACES}`);
+  assert.ok(cheatWins <= 1, `the forged page loses the races it pressed later (${cheatWins} of ${CHEAT_RACES})`);
+
+  // The drifting clock: phone 1's token moves to a page behind the proxy
+  // whose clock runs 1 % fast.
+  const token = await slow.evaluate(() => localStorage.getItem('korvalint-phone'));
+  await slow.context().close();
+  const driftContext = await browser.newContext({ viewport: { width: 390, height: 800 }, bypassCSP: true });
+  await driftContext.addInitScript((token) => {
+    localStorage.setItem('korvalint-phone', token);
+    const real = performance.now.bind(performance);
+    performance.now = () => real() * 1.01;
+  }, token);
+  const drifting = await driftContext.newPage();
+  await drifting.goto(slowBase);
+  await drifting.waitForFunction(() => document.getElementById('who').textContent.startsWith('Spieler 1'),
+                                 null, { timeout: STEP_MS, polling: 20 });
+  await sleep(12000);
+  const DRIFT_RACES = 10;
+  const led = [], trailed = [];
+  for (let r = 0; r < DRIFT_RACES; r++) {
+    led.push(await race([drifting, fast], 0));
+    trailed.push(await race([drifting, fast], 1));
+  }
+  const ledWins = led.filter((r) => r.won).length, trailedWins = trailed.filter((r) => !r.won).length;
+  const clocksDrift = await handshake([drifting, fast]);
+  const drift = clocksDrift.find((c) => c.place === 1);
+  console.log(`a clock 1 % fast behind ${DELAY_MS} ms (measured drift ${(drift.drift * 100).toFixed(2)} %): ` +
+              `won ${ledWins} of ${DRIFT_RACES} races it led by ${LEAD_MS} ms, ` +
+              `${trailedWins} of ${DRIFT_RACES} it trailed by ${LEAD_MS} ms`);
+  assert.ok(ledWins >= DRIFT_RACES - 1, `the drifting clock wins the races it led (${ledWins} of ${DRIFT_RACES})`);
+  assert.ok(trailedWins <= 1, `the drifting clock loses the races it trailed (${trailedWins} of ${DRIFT_RACES})`);
   fs.writeFileSync(path.join(work, 'fair.json'), JSON.stringify({ clocksSlow, clocksFast, wins, firstWins,
-    ends, ends2, holds }, null, 1));
+    ends, ends2, holds, cheatWins, ledWins, trailedWins, clocksDrift }, null, 1));
 } finally {
   await browser.close();
   probe.stdin.write('quit\n');

@@ -68,6 +68,9 @@ class Backend {
 struct WaitState {
   KeyWait wait = KeyWait::None;
   Str status;  // code page 437
+  // Of a status line being typed out, the letters drawn so far; -1 when the
+  // whole status line stands.
+  int16_t typed = -1;
   Str headline;  // the headline bar's text, code page 437 (a choice of level asks there)
   int16_t player_count = 0;
   Str names[4];  // 1..player_count, code page 437

@@ -240,17 +240,29 @@ void AnnounceWait(KeyWait wait) {
   B().WaitChanged();
 }
 
-void AnnounceStatus(const Str& text, int16_t player_count, const Str names[], const int16_t scores[]) {
+void AnnounceStatus(const Str& text, int16_t player_count, const Str names[], const int16_t scores[],
+                    bool typing) {
   {
     std::lock_guard<std::mutex> lock(wait_state_mutex);
     WaitState& w = wait_state;
     w.status = text;
+    w.typed = typing ? 0 : -1;
     w.player_count = player_count < 0 ? 0 : player_count > 3 ? 3 : player_count;
     for (int i = 1; i <= 3; ++i) {
       w.names[i] = i <= w.player_count ? names[i] : Str();
       w.scores[i] = i <= w.player_count ? scores[i] : 0;
     }
     ++w.serial;
+  }
+  B().WaitChanged();
+}
+
+void AnnounceTyped(int16_t letters) {
+  {
+    std::lock_guard<std::mutex> lock(wait_state_mutex);
+    if (wait_state.typed < 0 || wait_state.typed == letters) return;
+    wait_state.typed = letters;
+    ++wait_state.serial;
   }
   B().WaitChanged();
 }

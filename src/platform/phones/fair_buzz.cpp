@@ -5,17 +5,60 @@
 
 namespace phones {
 
+namespace {
+// An old sample counts as if its round trip had been this much longer for
+// each millisecond of its age: fresh samples weigh more.
+constexpr double kAgeWeight = 0.005;
+// Drift is measured over at least this span of samples, and believed up to 5 %.
+constexpr double kDriftSpanMs = 1500;
+constexpr double kMaxDrift = 0.05;
+}  // namespace
+
 void ClockSync::Add(double sent, double phone, double received) {
   double rtt = received - sent;
   if (rtt < 0) return;
   // The phone answered at the middle of the round trip, as far as anyone can tell.
-  samples_[next_] = Sample{rtt, phone - (sent + received) / 2};
+  samples_[next_] = Sample{received, rtt, phone - (sent + received) / 2};
   next_ = (next_ + 1) % kSamples;
   count_ = std::min(count_ + 1, kSamples);
+  last_time_ = received;
+  Fit();
+}
+
+void ClockSync::Fit() {
+  double min_rtt = samples_[0].rtt, first = samples_[0].time, last = samples_[0].time;
+  for (int i = 1; i < count_; ++i) {
+    min_rtt = std::min(min_rtt, samples_[i].rtt);
+    first = std::min(first, samples_[i].time);
+    last = std::max(last, samples_[i].time);
+  }
+  // The drift: a line through the offsets over time, the samples of short
+  // round trips weighing most (a long one says little about the offset).
+  drift_ = 0;
+  if (count_ >= 3 && last - first >= kDriftSpanMs) {
+    double sw = 0, st = 0, so = 0;
+    for (int i = 0; i < count_; ++i) {
+      double w = 1 / ((1 + samples_[i].rtt - min_rtt) * (1 + samples_[i].rtt - min_rtt));
+      sw += w;
+      st += w * (samples_[i].time - last);
+      so += w * samples_[i].offset;
+    }
+    double mt = st / sw, mo = so / sw, stt = 0, sto = 0;
+    for (int i = 0; i < count_; ++i) {
+      double w = 1 / ((1 + samples_[i].rtt - min_rtt) * (1 + samples_[i].rtt - min_rtt));
+      double dt = samples_[i].time - last - mt;
+      stt += w * dt * dt;
+      sto += w * dt * (samples_[i].offset - mo);
+    }
+    if (stt > 0) drift_ = std::clamp(sto / stt, -kMaxDrift, kMaxDrift);
+  }
+  // The offset: the best sample, short and fresh, carried to now along the drift.
   int best = 0;
+  auto score = [&](int i) { return samples_[i].rtt + kAgeWeight * (last - samples_[i].time); };
   for (int i = 1; i < count_; ++i)
-    if (samples_[i].rtt < samples_[best].rtt) best = i;
-  best_offset_ = samples_[best].offset;
+    if (score(i) < score(best)) best = i;
+  base_offset_ = samples_[best].offset;
+  base_time_ = samples_[best].time;
   best_rtt_ = samples_[best].rtt;
 }
 
@@ -42,7 +85,7 @@ void BuzzArbiter::SetPhone(int phone, bool connected, int player, double one_way
   Phone& p = phones_[phone];
   p.connected = connected;
   p.player = connected ? player : 0;
-  p.bound = one_way_bound;
+  p.bound = std::clamp(one_way_bound, 0.0, kMaxBoundMs);
   if (!p.connected || !p.player) p.pending = false;
 }
 
@@ -51,9 +94,10 @@ bool BuzzArbiter::Press(int phone, double pressed, double now) {
   Phone& p = phones_[phone];
   if (!p.connected || !p.player) return false;
   if (p.pending) return true;  // its first press of the offer stands
-  // A clock that is off cannot put a press into the future, nor before the
-  // offer that it buzzes for.
-  pressed = std::clamp(pressed, offer_start_, now);
+  // A clock that is off (or a page that lies) cannot put a press into the
+  // future, further back than its own link explains, nor before the offer
+  // that it buzzes for.
+  pressed = std::clamp(pressed, std::max(offer_start_, now - p.bound - kMarginMs), now);
   p.pending = true;
   p.pressed = pressed;
   if (first_arrival_ < 0) first_arrival_ = now;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "platform/view/prompts.h"
 
 
 namespace phones {
@@ -36,8 +35,7 @@ bool IdChar(char ch) {
 // millisecond's precision.
 constexpr double kMaxClock = 1e11;
 
-// The line of a player's name ("2. ANNA_"): after the last name the game asks
-// for the level in the headline while this line still stands.
+// The line of a player's name ("2. ANNA_").
 int NamePromptPlace(std::string_view text) {
   if (text.size() >= 3 && text[0] >= '1' && text[0] <= '3' && text[1] == '.' && text[2] == ' ')
     return text[0] - '0';
@@ -70,17 +68,14 @@ bool ParseMessage(std::string_view bytes, Message* out, std::string* why) {
     m.place = static_cast<int>(p);
   } else if (type == "pong") {
     m.kind = Kind::Pong;
-    if (!Number(j, "s", 0, kMaxClock, &m.s) || !Number(j, "c", -kMaxClock, kMaxClock, &m.c))
-      return Fail(why, "pong: s and c are times in milliseconds");
+    double ping = 0;
+    if (!Number(j, "ping", 0, 4294967295.0, &ping) || ping != std::floor(ping))
+      return Fail(why, "pong: ping is the number of a ping");
+    m.ping = static_cast<uint32_t>(ping);
+    if (!Number(j, "c", -kMaxClock, kMaxClock, &m.c)) return Fail(why, "pong: c is a time in milliseconds");
   } else if (type == "press") {
     m.kind = Kind::Press;
     if (!Number(j, "c", -kMaxClock, kMaxClock, &m.c)) return Fail(why, "press: c is the press time");
-    if (j.contains("serial")) {
-      double serial = 0;
-      if (!Number(j, "serial", 0, 4294967295.0, &serial) || serial != std::floor(serial))
-        return Fail(why, "press: serial is the number of a state");
-      m.serial = static_cast<int64_t>(serial);
-    }
   } else if (type == "key") {
     m.kind = Kind::Key;
     auto k = j.find("key");
@@ -103,35 +98,42 @@ bool ParseMessage(std::string_view bytes, Message* out, std::string* why) {
   } else {
     return Fail(why, "unknown message type");
   }
+  if (m.kind == Kind::Press || m.kind == Kind::Key || m.kind == Kind::Line) {
+    if (j.contains("serial")) {
+      double serial = 0;
+      if (!Number(j, "serial", 0, 4294967295.0, &serial) || serial != std::floor(serial))
+        return Fail(why, "serial is the number of a state");
+      m.serial = static_cast<int64_t>(serial);
+    }
+  }
   *out = std::move(m);
   return true;
 }
 
-Controls ControlsFor(const pc::WaitState& state, int place, int last_winner) {
+Controls ControlsFor(const GameView& view, int place, int last_winner) {
   Controls c;
   if (place < 1 || place > kPlaces) return c;
-  std::string_view status = state.status.view();
-  switch (state.wait) {
-    case KeyWait::None: break;
-    case KeyWait::Offer:
+  switch (view.wait) {
+    case Wait::None: break;
+    case Wait::Offer:
       // Only the players of the game buzz; before the first game nobody does.
-      if (place <= state.player_count) c.panel = Panel::Buzzer;
+      if (place <= view.players) c.panel = Panel::Buzzer;
       break;
-    case KeyWait::YesNo: c.panel = Panel::YesNo; break;
-    case KeyWait::AnyKey:
-      if (int n = DigitsAsked(status)) {
+    case Wait::YesNo:
+      // Whether to end the game after Escape is the keyboard's question.
+      if (!view.keyboards_question) c.panel = Panel::YesNo;
+      break;
+    case Wait::AnyKey:
+      if (view.digits) {
         c.panel = Panel::Digits;
-        c.digits = n;
-      } else if (NamePromptPlace(status) && state.player_count > 0) {
-        c.panel = Panel::Digits;
-        c.digits = 5;
+        c.digits = view.digits;
       } else {
         c.panel = Panel::Weiter;
       }
       break;
-    case KeyWait::Line: {
+    case Wait::Line: {
       c.panel = Panel::Line;
-      int owner = NamePromptPlace(status);
+      int owner = NamePromptPlace(view.status);
       if (!owner) owner = last_winner;
       c.typing = owner == place;
       break;
@@ -140,31 +142,43 @@ Controls ControlsFor(const pc::WaitState& state, int place, int last_winner) {
   return c;
 }
 
-std::vector<pc::DosKey> KeysFor(const Message& m, const Controls& controls) {
-  std::vector<pc::DosKey> keys;
+std::optional<PhoneInput> InputFor(const Message& m, const Controls& controls, int place, uint32_t serial) {
+  PhoneInput in;
+  in.player = place;
+  in.serial = serial;
   if (m.kind == Kind::Key) {
-    bool fits = (controls.panel == Panel::YesNo && (m.key == 'J' || m.key == 'N')) ||
-                (controls.panel == Panel::Weiter && m.key == kWeiter) ||
-                (controls.panel == Panel::Digits && m.key >= '1' && m.key < '1' + controls.digits);
-    if (fits) keys.push_back(m.key == kWeiter ? pc::DosKey{9, 0x0F} : pc::DosKey{static_cast<uint8_t>(m.key), 0});
-  } else if (m.kind == Kind::Line && controls.panel == Panel::Line && controls.typing) {
-    keys = pc::MapText(m.text);
-    keys.push_back(pc::DosKey{13, 0x1C});
+    if (controls.panel == Panel::YesNo && (m.key == 'J' || m.key == 'N')) {
+      in.kind = m.key == 'J' ? PhoneInput::Yes : PhoneInput::No;
+    } else if (controls.panel == Panel::Weiter && m.key == kWeiter) {
+      in.kind = PhoneInput::AnyKey;
+    } else if (controls.panel == Panel::Digits && m.key >= '1' && m.key < '1' + controls.digits) {
+      in.kind = PhoneInput::Digit;
+      in.digit = m.key - '0';
+    } else {
+      return std::nullopt;
+    }
+    return in;
   }
-  return keys;
+  if (m.kind == Kind::Line && controls.panel == Panel::Line && controls.typing) {
+    in.kind = PhoneInput::Line;
+    in.text = m.text;
+    return in;
+  }
+  return std::nullopt;
 }
 
-std::string StateJson(const pc::WaitState& state, int place, const Controls& controls) {
+std::string StateJson(const GameView& view, int place, const Controls& controls) {
   static constexpr const char* kPanels[] = {"idle", "buzzer", "yesno", "weiter", "digits", "line"};
   json j = {{"t", "state"},
             {"panel", kPanels[static_cast<int>(controls.panel)]},
             {"digits", controls.digits},
             {"typing", controls.typing},
-            {"status", state.status.utf8()},
-            {"serial", state.serial}};
-  if (place >= 1 && place <= state.player_count) {
-    j["name"] = state.names[place].utf8();
-    j["points"] = state.scores[place];
+            {"headline", view.headline},
+            {"status", view.status},
+            {"serial", view.serial}};
+  if (place >= 1 && place <= view.players) {
+    j["name"] = view.names[place];
+    j["points"] = view.scores[place];
   }
   return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }

@@ -5,12 +5,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "platform/pc/host.h"
-#include "platform/view/keymap.h"
+#include "platform/phones/game_view.h"
 
 namespace phones {
 
@@ -18,16 +17,14 @@ namespace phones {
 inline constexpr std::size_t kMaxMessageBytes = 512;
 // The longest name a phone may send: the game's own line takes 18 characters.
 inline constexpr std::size_t kMaxLineChars = 18;
-// The places, one for each player.
-inline constexpr int kPlaces = 3;
 
 // From a phone.
 enum class Kind : uint8_t {
   Hello,  // id: the phone's own token, kept in its storage, so that it gets its place back
   Take,   // place 1..3
-  Pong,   // answer to the game's ping: s (the game's time echoed), c (the phone's time)
+  Pong,   // answer to the game's ping `ping` (its number), with the phone's time c
   Press,  // the buzzer, pressed at the phone's time c for the offer of state `serial`
-  Key,    // a button at a wait: key is 'J', 'N', '1'..'5' or kWeiter
+  Key,    // a button at a wait: key is 'J', 'N', '1'..'9' or kWeiter
   Line,   // text typed for a name or a guess, UTF-8
 };
 inline constexpr char kWeiter = '\t';
@@ -36,8 +33,9 @@ struct Message {
   Kind kind = Kind::Hello;
   std::string id;    // Hello: 1..32 of [A-Za-z0-9_-]
   int place = 0;     // Take
-  double s = 0, c = 0;  // Pong, Press: milliseconds
-  int64_t serial = -1;  // Press: the state the phone showed, -1 when it did not say
+  uint32_t ping = 0;  // Pong: the number of the ping it answers
+  double c = 0;      // Pong, Press: the phone's time in milliseconds
+  int64_t serial = -1;  // Press, Key, Line: the state the phone showed, -1 when it did not say
   char key = 0;      // Key
   std::string text;  // Line, UTF-8, at most kMaxLineChars characters
 };
@@ -58,15 +56,15 @@ struct Controls {
 // The controls for the phone at `place` (1..3, 0 before it took one);
 // `last_winner` is the player whose buzz the game took last (0 for none),
 // who types the picture's name.
-Controls ControlsFor(const pc::WaitState& state, int place, int last_winner);
+Controls ControlsFor(const GameView& view, int place, int last_winner);
 
-// The keys a message means at this wait for the player at `place`, without
-// the buzzer (which the fair buzz decides): empty when it means nothing now.
-std::vector<pc::DosKey> KeysFor(const Message& m, const Controls& controls);
+// What a message means at this wait for the player at `place`, without the
+// buzzer (which the fair buzz decides): nothing when it means nothing now.
+std::optional<PhoneInput> InputFor(const Message& m, const Controls& controls, int place, uint32_t serial);
 
-// The state message for one phone: its controls, the status line, and its
-// player's name and points while a game has them.
-std::string StateJson(const pc::WaitState& state, int place, const Controls& controls);
+// The state message for one phone: its controls, the headline and the status
+// line, and its player's name and points while a game has them.
+std::string StateJson(const GameView& view, int place, const Controls& controls);
 // The places and which of them are taken; `yours` is the phone's own (0 for none).
 std::string PlacesJson(const bool taken[kPlaces + 1], int yours);
 

@@ -2,8 +2,9 @@
 // The phones' buzzer server: a small web server inside the game, on the local
 // network, that serves one page and talks to up to three phones over
 // WebSockets. It runs on a thread of its own; the game learns of it only
-// through the keys it queues (taken on the game's thread) and tells it only
-// of its waits and the buzzes it took.
+// through the phones' inputs it queues (taken on the game's thread) and
+// tells it only of its waits and the buzzes it took. The rules of the room
+// are room.h; this is the network around it.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -11,9 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/view/keymap.h"
+#include "platform/phones/game_view.h"
 
 namespace phones {
+
+struct RoomObserver;
 
 struct ServerOptions {
   uint16_t port = 8790;  // a taken port falls back to a free one
@@ -26,33 +29,26 @@ class PhoneServer {
  public:
   // Null, with the reason in *error, when no port can be opened.
   static std::unique_ptr<PhoneServer> Start(const ServerOptions& opts, std::string* error);
+  // Says the end of the game on every phone before it goes.
   virtual ~PhoneServer() = default;
 
   // The join address with its session key, and the port actually used.
   virtual const std::string& Address() const = 0;
   virtual uint16_t Port() const = 0;
 
-  // Game thread: the keys the phones sent since the last call.
-  virtual void TakeKeys(std::vector<pc::DosKey>* keys) = 0;
-  // Called from the network thread when keys are queued (to wake a wait).
+  // Game thread: what the phones sent since the last call, in order.
+  virtual void TakeInputs(std::vector<PhoneInput>* inputs) = 0;
+  // Called from the network thread when inputs are queued (to wake a wait).
   virtual void SetWake(std::function<void()> wake) = 0;
-  // Game thread: the wait or the status line changed (pc::CurrentWaitState()).
-  virtual void WaitChanged() = 0;
+  // Game thread: the wait or the status line changed.
+  virtual void WaitChanged(const GameView& view) = 0;
   // Game thread: the game took player's buzz.
   virtual void BuzzTaken(int player) = 0;
 
-  // For tests and measurements: told on the network thread when a buzz goes
-  // to the game, with the time the first press of the offer arrived and the
-  // time it went (ServerNowMs), and when a press came, with its time on the
-  // game's clock and its arrival.
-  struct Observer {
-    virtual ~Observer() = default;
-    virtual void Released(int player, double first_arrival_ms, double released_ms) = 0;
-    virtual void Pressed(int place, double pressed_ms, double arrived_ms) = 0;
-  };
+  // For tests and measurements (told on the network thread); not owned.
+  using Observer = RoomObserver;
   virtual void SetObserver(Observer* observer) = 0;
-  // Each connected phone's clock as measured, one JSON object a phone:
-  // place, offset (phone minus game, ms), rtt (best round trip), bound, samples.
+  // Each seated phone's clock as measured (Room::ClocksJson).
   virtual std::string ClocksJson() = 0;
 };
 
@@ -64,5 +60,8 @@ double ServerNowMs();
 std::string NewSessionKey();
 // This machine's address on the local network, else 127.0.0.1.
 std::string LanAddress();
+// Lets the process open as many files as the system allows it (the soft
+// limit raised to the hard one): the phones' sockets are files too.
+void RaiseFileLimit();
 
 }  // namespace phones

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// Between the game's announcements and the phones' room, on the game's
+// thread: the game's wait as the room's view, and a phone's input in the
+// terms of the game's input rule.
+#pragma once
+#include <vector>
+
+#include "platform/input/input_rule.h"
+#include "platform/phones/game_view.h"
+#include "platform/view/keymap.h"
+
+namespace phones {
+
+GameView ViewOfGame(const pc::WaitState& state);
+
+// A phone's input for the input rule, from the phone on `place`.
+struct GuestInput {
+  int place = 0;
+  input::GuestEvent event;
+};
+GuestInput GuestInputOf(const PhoneInput& in);
+// The keys that stand for a phone's input at the keyboard, for a window
+// that does not yet hand the phones' inputs to the rule.
+std::vector<pc::DosKey> KeysOf(const PhoneInput& input);
+
+}  // namespace phones

@@ -34,82 +34,62 @@ SOURCES = os.path.join(HERE, "content-src")
 PHOTO, DRAWING = "photo", "drawing"
 CLIPART_LICENCE = "public domain (Open Clip Art Library dedication)"
 
-# name, answers (first = solution shown), source, mode and options.
+# name, source, mode and options; the answers are in content-src/<pack>/index.txt.
 GENERAL_PICTURES = [
-    ("kat", "Katze,Kater,Mieze,Kätzchen,KÄTZCHEN,Kaetzchen,Kaze", "drawn:cat", DRAWING, {}),
-    ("tas", "Kaffeetasse,Tasse,Kaffee,Espresso,Cappuccino,Kafeetase",
-     "drawn:cup", DRAWING, {}),
-    ("pfe", "Pferd,Hengst,Stute,Pony,Rappe", "skimage:horse.png", DRAWING, {}),
-    ("hun", "Hund,Köter,KÖTER,Koeter,Hündchen,HÜNDCHEN,Huendchen",
-     "animals/mammals/dog_06_drawn_with_strai_02.svg", DRAWING, {}),
-    ("ele", "Elefant,Dickhäuter,DICKHÄUTER,Dickhaeuter",
-     "animals/mammals/contour_elephant.svg", DRAWING, {}),
-    ("flu", "Flugzeug,Flieger,Düsenjet,DÜSENJET,Duesenjet,Jumbo",
-     "transportation/vehicles/airplane_nicu_buculei_01.svg", DRAWING, {}),
-    ("rgs", "Regenschirm,Knirps,Parapluie", "tools/umbrella.svg",
+    ("kat", "drawn:cat", DRAWING, {}),
+    ("tas", "drawn:cup", DRAWING, {}),
+    ("pfe", "skimage:horse.png", DRAWING, {}),
+    ("hun", "animals/mammals/dog_06_drawn_with_strai_02.svg", DRAWING, {}),
+    ("ele", "animals/mammals/contour_elephant.svg", DRAWING, {}),
+    ("flu", "transportation/vehicles/airplane_nicu_buculei_01.svg", DRAWING, {}),
+    ("rgs", "tools/umbrella.svg",
      DRAWING, {}),
-    ("leu", "Leuchtturm,Leuchtfeuer,Leuchttürme,LEUCHTTÜRME,Leuchttuerme,Leuchturm",
-     "transportation/vehicles/lighthouse_01.svg", PHOTO, {}),
-    ("git", "Gitarre,Klampfe,Gitare", "recreation/music/guitar_jarno_vasamaa1.svg",
+    ("leu", "transportation/vehicles/lighthouse_01.svg", PHOTO, {}),
+    ("git", "recreation/music/guitar_jarno_vasamaa1.svg",
      PHOTO, {"rotate": -90}),
-    ("gei", "Geige,Violine,Fiedel", "recreation/music/violin_ganson.svg",
+    ("gei", "recreation/music/violin_ganson.svg",
      PHOTO, {}),
-    ("tee", "Teekanne,Kanne,Teepott,Teekane", "food/beverages/teapot_ganson.svg",
+    ("tee", "food/beverages/teapot_ganson.svg",
      PHOTO, {}),
-    ("fah", "Fahrrad,Rennrad,Drahtesel,Fahrräder,FAHRRÄDER,Fahrraeder,Fahrad",
-     "transportation/vehicles/bicycle_01.svg", PHOTO, {}),
-    ("aut", "Auto,Oldtimer,Limousine",
-     "transportation/old_car_lumen_design_st_r.svg", PHOTO, {}),
-    ("seg", "Segelboot,Boot,Segelschiff,Jacht,Yacht,Segler,Segelbot",
-     "transportation/boating/sailboat_illustration.svg", PHOTO, {}),
-    ("wec", "Wecker,Weckuhr,Weker,Wekker",
-     "signs_and_symbols/clocks/alarm_clock_mike_powers_.svg", PHOTO, {}),
-    ("slu", "Schlüssel,SCHLÜSSEL,Schluessel,Schlüsel,SCHLÜSEL,Schluesel", "tools/key_jordan_wiens_01.svg",
+    ("fah", "transportation/vehicles/bicycle_01.svg", PHOTO, {}),
+    ("aut", "transportation/old_car_lumen_design_st_r.svg", PHOTO, {}),
+    ("seg", "transportation/boating/sailboat_illustration.svg", PHOTO, {}),
+    ("wec", "signs_and_symbols/clocks/alarm_clock_mike_powers_.svg", PHOTO, {}),
+    ("slu", "tools/key_jordan_wiens_01.svg",
      DRAWING, {}),
-    ("ank", "Anker,Schiffsanker", "drawn:anchor", DRAWING, {}),
-    ("pil", "Pilz,Fliegenpilz", "plants/mushroom.svg", PHOTO, {}),
-    ("erd", "Erdbeere,Erdbeeren", "food/fruit/strawberry.svg", PHOTO, {}),
-    ("fis", "Fisch,Fischlein", "animals/fish/brown_fish_01.svg", PHOTO, {}),
+    ("ank", "drawn:anchor", DRAWING, {}),
+    ("pil", "plants/mushroom.svg", PHOTO, {}),
+    ("erd", "food/fruit/strawberry.svg", PHOTO, {}),
+    ("fis", "animals/fish/brown_fish_01.svg", PHOTO, {}),
 ]
 
 # Things a child of eight names at once: animals, a dinosaur, fruit, a flower,
 # toys, vehicles; each with a name that no everyday word holds by chance.
 FAMILY_PICTURES = [
-    ("gir", "Giraffe,Girafe,Giraffen", "animals/mammals/contour_giraffe.svg", DRAWING, {}),
-    ("sch", "Schwein,Ferkel,Schweinchen", "animals/mammals/pig_marcelo_caiafa1.svg",
+    ("gir", "animals/mammals/contour_giraffe.svg", DRAWING, {}),
+    ("sch", "animals/mammals/pig_marcelo_caiafa1.svg",
      PHOTO, {}),
-    ("kae", "Känguru,KÄNGURU,Kaenguru,Kanguru",
-     "animals/mammals/contour_kangaroo.svg", DRAWING, {}),
-    ("has", "Hase,Kaninchen,Häschen,HÄSCHEN,Haeschen,Hasen",
-     "animals/mammals/bunny_01.svg", PHOTO,
+    ("kae", "animals/mammals/contour_kangaroo.svg", DRAWING, {}),
+    ("has", "animals/mammals/bunny_01.svg", PHOTO,
      {"clear_background": True, "contrast": 0.5, "sharpen": 0}),
-    ("pin", "Pinguin", "animals/birds/new_penguin_charles_mcco_01.svg",
+    ("pin", "animals/birds/new_penguin_charles_mcco_01.svg",
      PHOTO, {}),
-    ("saf", "Schaf,Schäfchen,SCHÄFCHEN,Schaefchen,Schafbock",
-     "animals/mammals/pecora_architetto_france_01.svg", PHOTO, {}),
-    ("smt", "Schmetterling,Falter,Schmeterling",
-     "animals/bugs/butterfly_jonathan_dietr_01.svg", PHOTO, {}),
-    ("mar", "Marienkäfer,MARIENKÄFER,Marienkaefer,Käfer,KÄFER,Kaefer",
-     "animals/bugs/ladybug_01.svg", PHOTO, {}),
-    ("sdk", "Schildkröte,SCHILDKRÖTE,Schildkroete",
-     "animals/turtle_jurgen_gaeremyn_01.svg", PHOTO, {"gamma": 0.45}),
-    ("ban", "Banane,Bananen", "food/fruit/banana.svg", PHOTO, {}),
-    ("bir", "Birne,Birnen,Birnchen", "food/fruit/pear.svg", DRAWING, {}),
-    ("ana", "Ananas", "food/fruit/pineapple.svg", PHOTO, {}),
-    ("kir", "Kirsche,Kirschen", "food/fruit/cherries.svg", PHOTO, {}),
-    ("ted", "Teddybär,TEDDYBÄR,Teddybaer,Teddy,Tedy",
-     "recreation/toys/simple_teddy_bear_gerald_01.svg", PHOTO, {}),
-    ("bal", "Fußball,FUSSBALL,Fussball,Fusbal,Fußbälle,FUßBÄLLE,FUSSBÄLLE,Fussbaelle",
-     "recreation/toys/soccer_ball_ganson.svg", DRAWING, {}),
-    ("din", "Dinosaurier,Dino,Saurier,Diplodocus,Brachiosaurus,Brontosaurus",
-     "animals/dinosaurs/dino_architetto_francesc_05.svg", PHOTO, {}),
-    ("eic", "Eichhörnchen,EICHHÖRNCHEN,Eichhoernchen,Eichhorn,Eichörnchen,EICHÖRNCHEN,Eichoernchen",
-     "education/books/cartoon_squirrel_mike_sm1.svg", PHOTO, {}),
-    ("rak", "Rakete,Raumschiff", "transportation/vehicles/rocket.svg",
+    ("saf", "animals/mammals/pecora_architetto_france_01.svg", PHOTO, {}),
+    ("smt", "animals/bugs/butterfly_jonathan_dietr_01.svg", PHOTO, {}),
+    ("mar", "animals/bugs/ladybug_01.svg", PHOTO, {}),
+    ("sdk", "animals/turtle_jurgen_gaeremyn_01.svg", PHOTO, {"gamma": 0.45}),
+    ("ban", "food/fruit/banana.svg", PHOTO, {}),
+    ("bir", "food/fruit/pear.svg", DRAWING, {}),
+    ("ana", "food/fruit/pineapple.svg", PHOTO, {}),
+    ("kir", "food/fruit/cherries.svg", PHOTO, {}),
+    ("ted", "recreation/toys/simple_teddy_bear_gerald_01.svg", PHOTO, {}),
+    ("bal", "recreation/toys/soccer_ball_ganson.svg", DRAWING, {}),
+    ("din", "animals/dinosaurs/dino_architetto_francesc_05.svg", PHOTO, {}),
+    ("eic", "education/books/cartoon_squirrel_mike_sm1.svg", PHOTO, {}),
+    ("rak", "transportation/vehicles/rocket.svg",
      DRAWING, {}),
-    ("snm", "Schneemann,Schneeman,Schneemänner,SCHNEEMÄNNER,Schneemaenner", "recreation/holiday/snowman_01.svg", PHOTO, {}),
-    ("ost", "Osterglocke,Narzisse,Blume,Blumen,Osterglocken,Ostergloke",
-     "drawn:daffodil", DRAWING, {}),
+    ("snm", "recreation/holiday/snowman_01.svg", PHOTO, {}),
+    ("ost", "drawn:daffodil", DRAWING, {}),
 ]
 
 # Licences of the photos, as scikit-image's data module documents them.
@@ -437,6 +417,27 @@ PACKS = {
 }
 
 
+def read_index_source(pack, names):
+    """Each picture's answers from content-src/<pack>/index.txt: a line a
+    picture, its name, a blank and the answers; lines with # are comments."""
+    path = os.path.join(SOURCES, pack, "index.txt")
+    answers = {}
+    with open(path, encoding="utf-8") as source:
+        for number, line in enumerate(source, 1):
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            name, _, fields = line.partition(" ")
+            if name not in names or name in answers or not fields:
+                raise SystemExit(f"{path}:{number}: {name!r}: not a picture of the pack, "
+                                 "a second line, or no answers")
+            answers[name] = fields
+    missing = [n for n in names if n not in answers]
+    if missing:
+        raise SystemExit(f"{path}: no answers for {', '.join(missing)}")
+    return answers
+
+
 def build(out_dir, pack, preview_dir=None):
     settings = PACKS[pack]
     os.makedirs(out_dir, exist_ok=True)
@@ -451,7 +452,9 @@ def build(out_dir, pack, preview_dir=None):
 
     credits = []
     index = []
-    for name, answers, source, mode, options in settings["pictures"]:
+    answers_of = read_index_source(pack, [p[0] for p in settings["pictures"]])
+    for name, source, mode, options in settings["pictures"]:
+        answers = answers_of[name]
         if source.startswith("drawn:"):
             image = picture.pad(DRAWINGS[source.split(":", 1)[1]](),
                                 picture.GAME_GRIDS)

@@ -4,6 +4,7 @@
 #include "picture/cell_reveal.h"
 #include "picture/picture_index.h"
 #include "picture/picture_loader.h"
+#include "picture/picture_naming.h"
 #include "platform/pc/pc.h"
 #include "quiz/question_draw.h"
 #include "quiz/status_line.h"
@@ -236,11 +237,6 @@ void EndGame() {
   UpdateHighScores();
 }
 
-bool Contains(const Str& guess, const Str& answer) {
-  if (guess.Empty()) return false;
-  return answer.Empty() || guess.view().find(answer.view()) != std::string_view::npos;
-}
-
 }  // namespace
 
 int16_t FindWinner(int16_t* best) {
@@ -269,8 +265,7 @@ void NamePicture() {
   }
   static TPictureAnswers answers;  // 64 KiB: kept off the stack
   SplitPictureAnswers(line, answers);
-  bool named = false;
-  for (int i = 0; i < answers.count; ++i) named = named || Contains(guess, answers.answer[i]);
+  bool named = GuessNamesPicture(guess, answers, CurrentPicture);
   int16_t n = static_cast<int16_t>(GridColumns * GridRows);
   if (named) {
     DrawHeadline("    R  I  C  H  T  I  G"_cp);

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The picture index: any bytes as "016", read, then every listed picture
-// looked up and its answers split, as a game does.
+// looked up, its answers split and a guess of its bytes judged, as a game does.
 #include "fuzz_pc.h"
 #include "picture/picture_index.h"
+#include "picture/picture_naming.h"
+#include "shared/content_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FreshPc(pc::Adapter::VGA);
@@ -26,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SplitPictureAnswers(line, answers);
     FUZZ_CHECK(answers.count >= 1 && answers.count <= kMaxPictureAnswers);
     FUZZ_CHECK(answers.solution.Length() <= line.Length());
+    if (found && i <= PictureCount) {
+      Str guess = Copy(line, 5, kGuessChars);
+      FUZZ_CHECK(fuzz::Run([&] { GuessNamesPicture(guess, answers, static_cast<int16_t>(i)); }) == -1);
+    }
   }
   return 0;
 }

@@ -6,16 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "report.h"
+
 namespace check {
-
-enum class Severity { Note, Warning, Error };
-
-struct Diagnostic {
-  std::string file;  // host path of the file, as the game found it
-  int line = 0;      // 0 for the file as a whole
-  Severity severity = Severity::Error;
-  std::string message;  // UTF-8
-};
 
 struct Options {
   // A list of German words, one a line in UTF-8 (Debian's wngerman installs
@@ -33,8 +26,5 @@ constexpr const char* kDefaultWordList = "/usr/share/dict/ngerman";
 // picture of `dir`. Diagnostics come in file order. Throws std::runtime_error
 // when options.word_list names a file that cannot be read.
 std::vector<Diagnostic> CheckContent(const std::string& dir, const Options& options = {});
-
-// "file:line: error: message", or "file: warning: message" without a line.
-std::string Format(const Diagnostic& d);
 
 }  // namespace check

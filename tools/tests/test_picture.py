@@ -317,11 +317,12 @@ class BundledPictures(unittest.TestCase):
             name, answers = line.decode("cp437").split(" ", 1)
             self.assertRegex(name, r"^[a-z]{3}$")
             names.add(name)
-            answers = answers.split(",")
-            self.assertTrue(1 <= len(answers) <= 8, line)
-            for answer in answers:
-                # Shorter answers sit inside too many unrelated guesses.
-                self.assertTrue(3 <= len(answer) <= 18, answer)
+            # The game reads 255 characters of a line and skips the rest.
+            self.assertLessEqual(len(line), 255, line)
+            for answer in answers.split(","):
+                # Shorter answers sit inside too many unrelated guesses; a
+                # word marked with "-" as not the picture's counts without it.
+                self.assertTrue(3 <= len(answer.removeprefix("-")) <= 18, answer)
             with open(os.path.join(content, name), "rb") as pic:
                 image = picture.decode(pic.read())
             w, h = image.size

@@ -16,6 +16,10 @@ struct Sink : phones::RoomOutput {
   std::set<phones::ConnId> closed;
   size_t inputs = 0;
   void Send(phones::ConnId, const std::string& t) override { FUZZ_CHECK(!t.empty()); }
+  bool SendBinary(phones::ConnId, const std::string& b) override {
+    FUZZ_CHECK(!b.empty() && b[0] == 'S');
+    return true;
+  }
   void Close(phones::ConnId c) override { closed.insert(c); }
   void Input(const phones::PhoneInput& in) override {
     FUZZ_CHECK(in.player >= 1 && in.player <= phones::kPlaces);

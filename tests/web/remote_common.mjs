@@ -21,7 +21,9 @@ export function makeCertificate(dir) {
 // nginx in `dir`, listening with TLS on a free port of 127.0.0.1 and passing
 // everything, WebSocket upgrades included, to the game's port. As a proxy a
 // user already runs would: the forwarded-for header set, nothing cached.
-export async function startProxy(dir, gamePort) {
+// Under `prefix` (a path ending in '/') the game is served with the prefix
+// taken off, as a site that hosts it beside its own pages would.
+export async function startProxy(dir, gamePort, prefix = '/') {
   const { cert, key } = makeCertificate(dir);
   const port = await freePort();
   for (const d of ['tmp', 'logs']) fs.mkdirSync(path.join(dir, d), { recursive: true });
@@ -44,8 +46,8 @@ http {
     listen 127.0.0.1:${port} ssl;
     ssl_certificate ${cert};
     ssl_certificate_key ${key};
-    location / {
-      proxy_pass http://127.0.0.1:${gamePort};
+    location ${prefix} {
+      proxy_pass http://127.0.0.1:${gamePort}${prefix === '/' ? '' : '/'};
       proxy_http_version 1.1;
       proxy_set_header Upgrade $http_upgrade;
       proxy_set_header Connection $connection_upgrade;
@@ -79,20 +81,37 @@ http {
 // A TCP link from a free port to `targetPort` that holds every chunk for
 // delayMs ± jitterMs in each direction, in order (a later chunk never
 // overtakes an earlier one, as on one TCP connection).
-export async function startDelayLink(targetPort, delayMs, jitterMs, seed = 1) {
+export async function startDelayLink(targetPort, delayMs, jitterMs, seed = 1, listenPort = 0) {
   let state = seed >>> 0;
   const jitter = () => {  // a fixed generator, so that a run can be repeated
     state = (state * 1664525 + 1013904223) >>> 0;
     return (state / 4294967296 * 2 - 1) * jitterMs;
   };
   const pipe = (from, to) => {
-    let last = 0;
+    // One queue a direction and one timer for its head: timers of different
+    // lengths may fire out of the order they were set in, and a TLS stream
+    // whose chunks swap places is broken.
+    let last = 0, timer = null, ended = false;
+    const queue = [];
+    const flush = () => {
+      timer = null;
+      while (queue.length && queue[0].at <= Date.now()) {
+        const { chunk } = queue.shift();
+        if (!to.destroyed) to.write(chunk);
+      }
+      if (queue.length) timer = setTimeout(flush, Math.max(1, queue[0].at - Date.now()));
+      else if (ended && !to.destroyed) to.end();
+    };
     from.on('data', (chunk) => {
       const at = Math.max(last, Date.now() + delayMs + jitter());
       last = at;
-      setTimeout(() => { if (!to.destroyed) to.write(chunk); }, at - Date.now());
+      queue.push({ at, chunk });
+      if (!timer) timer = setTimeout(flush, Math.max(1, queue[0].at - Date.now()));
     });
-    from.on('end', () => setTimeout(() => to.end(), Math.max(0, last - Date.now()) + 1));
+    from.on('end', () => {
+      ended = true;
+      if (!timer) flush();
+    });
     from.on('error', () => to.destroy());
   };
   const sockets = new Set();
@@ -102,7 +121,7 @@ export async function startDelayLink(targetPort, delayMs, jitterMs, seed = 1) {
     pipe(inner, outer);
     pipe(outer, inner);
   });
-  const port = await freePort();
+  const port = listenPort || await freePort();
   await new Promise((resolve) => server.listen(port, '127.0.0.1', resolve));
   return { port, stop: () => { server.close(); for (const s of sockets) s.destroy(); } };
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,33 +16,21 @@ struct ManEntry {
   std::string value;  // what stands beside the names, roff and quotes taken out
 };
 
-// A tag line as it reads: without its macro, its font changes and quotes,
-// and with roff's "\-" as "-". (By hand: GCC 12 sees uninitialised reads
-// inside <regex> at -O1, which the sanitizer build compiles with.)
-std::string PlainTag(const std::string& line) {
-  std::string text = line;
-  if (text.size() > 1 && text[0] == '.') {
-    const std::size_t space = text.find(' ');
-    text = space == std::string::npos ? std::string() : text.substr(space + 1);
-  }
+// A tag line as it reads: its macro, font changes and quotes gone.
+std::string Plain(const std::string& line) {
   std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '"') continue;
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'f' && i + 2 < text.size()) {
-      i += 2;
-      continue;
-    }
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '-') {
+  for (std::size_t i = line.find(' ') + 1; i > 0 && i < line.size(); ++i) {
+    if (line.compare(i, 2, "\\f") == 0) {
+      i += 2;  // and the font's letter
+    } else if (line.compare(i, 2, "\\-") == 0) {
       out += '-';
       ++i;
-      continue;
+    } else if (line[i] != '"') {
+      out += line[i];
     }
-    out += text[i];
   }
   return out;
 }
-
-bool NameChar(char c) { return (c >= 'a' && c <= 'z') || c == '-'; }
 
 // The tagged paragraphs of the page's OPTIONS section.
 std::vector<ManEntry> ManOptions(const std::string& page) {
@@ -59,18 +46,17 @@ std::vector<ManEntry> ManOptions(const std::string& page) {
     }
     if (!tag_next) continue;
     tag_next = false;
-    const std::string text = PlainTag(line);
+    std::string text = Plain(line);
     ManEntry e;
     for (std::size_t i = 0; i < text.size();) {
-      if (text.compare(i, 2, "--") == 0 && i + 2 < text.size() && NameChar(text[i + 2])) {
-        std::size_t end = i + 2;
-        while (end < text.size() && NameChar(text[end])) ++end;
-        e.names.push_back(text.substr(i, end - i));
-        i = end;
-        continue;
+      if (text.compare(i, 2, "--") == 0) {
+        std::size_t end = text.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", i + 2);
+        e.names.push_back(text.substr(i, end == std::string::npos ? end : end - i));
+        i = end == std::string::npos ? text.size() : end;
+      } else {
+        if (text[i] != ' ' && text[i] != ',') e.value += text[i];
+        ++i;
       }
-      if (text[i] != ' ' && text[i] != ',') e.value += text[i];
-      ++i;
     }
     entries.push_back(e);
   }

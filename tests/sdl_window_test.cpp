@@ -170,4 +170,22 @@ TEST(SdlWindowState, BadContentsAreIgnored) {
   EXPECT_TRUE(pc::ParseWindowState("# note\n" + good + "future=1\n", &s)) << "comments, new keys";
 }
 
+TEST(SdlWindowState, LinesEndHoweverTheyWereSaved) {
+  const char* texts[] = {
+      "x=10\ny=20\nwidth=800\nheight=600\nfullscreen=1\n",
+      "x=10\r\ny=20\r\nwidth=800\r\nheight=600\r\nfullscreen=1\r\n",  // edited on Windows
+      "x=10\ry=20\rwidth=800\rheight=600\rfullscreen=1\r",            // carriage returns alone
+      "# note\r\nx=10\ny=20\r\rwidth=800\r\nheight=600\nfullscreen=1",  // mixed, no last line end
+  };
+  for (const char* text : texts) {
+    pc::WindowState s;
+    ASSERT_TRUE(pc::ParseWindowState(text, &s)) << text;
+    EXPECT_EQ(s.x, 10);
+    EXPECT_EQ(s.y, 20);
+    EXPECT_EQ(s.w, 800);
+    EXPECT_EQ(s.h, 600);
+    EXPECT_TRUE(s.fullscreen);
+  }
+}
+
 }  // namespace

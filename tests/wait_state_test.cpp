@@ -72,4 +72,21 @@ TEST(WaitStateTest, AnOfferIsAnnouncedWhileItRunsWithTheStatusLineAndPoints) {
   EXPECT_TRUE(after.names[3].Empty());
 }
 
+TEST(WaitStateTest, AnAnswerBeingTypedIsAnnouncedAsFarAsItIsDrawn) {
+  // At each of the offer's looks at the keyboard, the letters drawn so far;
+  // the whole line again once a plain status line stands.
+  std::vector<int> typed;
+  test::Pc machine(Adapter::EGA, ".", [&](bool blocking) -> std::vector<uint8_t> {
+    if (!blocking) typed.push_back(pc::CurrentWaitState().typed);
+    return {};
+  });
+  machine.EnterGraphics();
+  ASSERT_EQ(machine.Run([] { ShowStatusLine(true, "Bach"_cp); }), -1);
+  ASSERT_EQ(typed.size(), 50u);
+  for (size_t i = 0; i < typed.size(); ++i) EXPECT_EQ(typed[i], std::min<int>(static_cast<int>(i) + 1, 4)) << i;
+  EXPECT_EQ(pc::CurrentWaitState().typed, 4);
+  ASSERT_EQ(machine.Run([] { ShowStatusLine(false, "Punkte"_cp); }), -1);
+  EXPECT_EQ(pc::CurrentWaitState().typed, -1);
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include "ui/screen_layout.h"
 
 void ShowStatusLine(bool typing, const Str& text) {
+  // A buzz belongs to the offer it was read in; a message ends it too.
+  BuzzingPlayer = -1;
   if (!typing) return ShowStatusText(text);
   DrawStatusBar(true, text);
   AnnounceWait(KeyWait::Offer);

@@ -4,7 +4,7 @@
 #pragma once
 #include "platform/pc/pstring.h"
 
-// Typing mode lasts 50 steps (less when Escape is read) and leaves the first
-// buzz read in BuzzingPlayer and the last key read in LastKey; plain mode
-// draws and returns.
+// Every call starts with nobody buzzing (BuzzingPlayer -1). Typing mode lasts
+// 50 steps (less when Escape is read) and leaves the first buzz read in
+// BuzzingPlayer and the last key read in LastKey; plain mode draws and returns.
 void ShowStatusLine(bool typing, const Str& text);

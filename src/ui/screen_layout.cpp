@@ -82,7 +82,6 @@ void DrawStatusBar(bool typing, const Str& text) {
   Rectangle(0, top, s.maxX, s.maxY);
   MoveTo(Scale16(s.maxY, 5, 100), top);
   SetColor(s.maxColor);
-  BuzzingPlayer = -1;
   AnnounceStatus(text, PlayerCount, PlayerName, PlayerScore, typing);
 }
 

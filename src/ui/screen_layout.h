@@ -17,8 +17,7 @@ void DrawHeadline(const Str& text);
 // 11 % of the height.
 void FitLineFont(const Str& text);
 // The status line at the bottom: its bar cleared and framed, the pen at its
-// start, and nobody buzzing (BuzzingPlayer -1); `typing` tells the trace how
-// the text comes.
+// start; `typing` tells the trace how the text comes.
 void DrawStatusBar(bool typing, const Str& text);
 // A message in the status line, shown at once.
 void ShowStatusText(const Str& text);

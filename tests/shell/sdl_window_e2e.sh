@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The real window under Xvfb: typed keys arrive as DOS codes, the screen shows
 # the text screen in its colours, the window has its icon, a fatal message
-# waits for a key, and Ctrl-C ends the run with 130.
+# waits for a key, Ctrl-C ends the run with 130, and a tone sounds.
 # Usage: sdl_window_e2e.sh PROBE KORVALINT
 set -u
 . "$(dirname "$0")/sdl_e2e_common.sh"
@@ -249,5 +249,16 @@ grep -q "width=1280" "$XDG_CONFIG_HOME/korvalint/window" || fail "the huge size 
 printf 'x=1000\ny=-200\nwidth=800\nheight=600\nfullscreen=0\n' > "$XDG_CONFIG_HOME/korvalint/window"
 GEOMETRY=$(next_geometry 480,0 800x600)
 case "$GEOMETRY" in *"Position: 480,0"*) ;; *) fail "a window partly off the screen opened at $GEOMETRY" ;; esac
+
+# 9. the window sounds: the device opens after the first frame, and a tone of
+# 200 ms still plays (SDL's disk driver writes what it would have played)
+for _ in 1 2 3 4 5; do
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/tone.raw" "$PROBE" tone 400 200 2>tone.err && break
+  grep -q "cannot open a window" tone.err || fail "no tone in the window: $(cat tone.err)"
+done
+HEARD=$(sox -t raw -e floating-point -b 32 -r 48000 -c 1 "$WORK/tone.raw" -n \
+          silence 1 1 10% reverse silence 1 1 10% reverse stat 2>&1 | awk '/^Length/ {print int($3 * 1000)}')
+[ "${HEARD:-0}" -ge 150 ] && [ "$HEARD" -le 300 ] || fail "a tone of 200 ms sounded for ${HEARD:-no} ms"
+echo "a tone of 200 ms in the window: heard for $HEARD ms"
 
 echo "window end to end: ok"

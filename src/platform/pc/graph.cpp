@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/pc/graph.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/stroked_font.h"
 #include "platform/pc/trace.h"

@@ -65,12 +65,7 @@ inline Machine& M() { return *g_current_machine; }
 // Ends the run: through Halt, or through the I/O check with the file's name.
 [[noreturn]] void EndRun(const HaltSignal& end);
 
-// Screen geometry of the current mode.
-int ScreenWidth();
-int ScreenHeight();
+// Tells the backend that the screen a viewer sees has changed.
 void MarkScreenChanged();
-
-uint16_t MaxX();
-uint16_t MaxY();
 
 }  // namespace pc

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/pc/cp437.h"
+#include "platform/pc/graph.h"
 #include "platform/pc/machine.h"
 
 extern const unsigned char kConsoleFontImage[];

@@ -28,6 +28,9 @@ constexpr uint64_t kMaxSleepNs = 50 * kMs;
 // Polls in a row without a Delay or a blocking read that count as spinning;
 // an offer makes at most 50.
 constexpr int kSpinPolls = 5000;
+// A pause long enough to open the sound device in: looking for one that is
+// not there takes about a hundred milliseconds.
+constexpr uint64_t kSpeakerOpenNs = 150 * kMs;
 
 const Image* SidePanelOf(const WindowCompanion* companion) {
   return companion ? &companion->SidePanel() : nullptr;
@@ -50,8 +53,14 @@ class SdlBackend : public Backend {
   void PollInput(bool blocking) override;
   void ScreenChanged() override { video_.ScreenChanged(); }
   // A tone the program starts waits for the bells still ringing.
-  void Tone(uint16_t hz) override { speaker_.SetTone(hz, bell_.ToneStart(MonotonicNs())); }
-  void Bell() override { bell_.Ring(speaker_, MonotonicNs()); }
+  void Tone(uint16_t hz) override {
+    if (hz != 0) OpenSpeaker();
+    speaker_.SetTone(hz, bell_.ToneStart(MonotonicNs()));
+  }
+  void Bell() override {
+    OpenSpeaker();
+    bell_.Ring(speaker_, MonotonicNs());
+  }
   void FatalEnd() override;
   void BuzzTaken(int player) override {
     input_.BuzzTaken(player);
@@ -68,6 +77,8 @@ class SdlBackend : public Backend {
   void HandScreen();
   void CheckEnd();
   uint64_t NextDue(uint64_t now) const;
+  void OpenSpeaker();
+  void OpenSpeakerIn(uint64_t pause_ns);
 
   ViewOptions opts_;
   std::unique_ptr<WindowCompanion> companion_;
@@ -79,6 +90,7 @@ class SdlBackend : public Backend {
   bool offer_ = false;    // the game offers an answer and polls for buzzes
   uint64_t start_ns_ = MonotonicNs();
   bool quit_ = false;
+  bool speaker_due_ = false;  // sound is wanted and the device not yet looked for
   int idle_polls_ = 0;
   bool screen_wanted_ = false;
   uint64_t screen_handed_ = 0;  // the render handed to the companion
@@ -140,13 +152,23 @@ bool SdlBackend::Open(std::string* error) {
       SDL_PushEvent(&e);
     });
   }
-
-  if (!opts_.mute) {
-    std::string why;
-    if (!speaker_.Open(&why))
-      std::fprintf(stderr, "korvalint: no sound device (%s); playing silently\n", why.c_str());
-  }
+  speaker_due_ = !opts_.mute;
   return true;
+}
+
+void SdlBackend::OpenSpeaker() {
+  if (!speaker_due_) return;
+  speaker_due_ = false;
+  std::string why;
+  if (!speaker_.Open(&why))
+    std::fprintf(stderr, "korvalint: no sound device (%s); playing silently\n", why.c_str());
+}
+
+// The first frame must not wait for the sound device: it is opened in the
+// first pause after that frame with time for it (the game's first pause is
+// a wait for a key), or at the first sound, whichever comes first.
+void SdlBackend::OpenSpeakerIn(uint64_t pause_ns) {
+  if (speaker_due_ && video_.presented() && pause_ns >= kSpeakerOpenNs) OpenSpeaker();
 }
 
 void SdlBackend::CheckEnd() {
@@ -234,7 +256,8 @@ void SdlBackend::Wait(uint32_t ms) {
     CheckEnd();
     uint64_t now = MonotonicNs();
     if (now >= deadline) return;
-    SleepUntil(std::min(deadline, NextDue(now)));
+    OpenSpeakerIn(deadline - now);
+    SleepUntil(std::min(deadline, NextDue(MonotonicNs())));
   }
 }
 
@@ -267,6 +290,7 @@ void SdlBackend::PollInput(bool blocking) {
   }
   idle_polls_ = 0;
   while (KeysWaiting() == 0) {
+    OpenSpeakerIn(kSpeakerOpenNs);  // a key, whenever it comes, is taken after it
     SleepUntil(NextDue(MonotonicNs()));
     Pump();
     CheckEnd();

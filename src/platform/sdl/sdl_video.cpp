@@ -32,53 +32,75 @@ void SetRendererHints() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // each texture sets its own
 }
 
-bool WindowVideo::Open(std::string* error) {
-  // A whole multiple of 640 x 480 that leaves room on the desktop.
+namespace {
+
+// Where and how large the window opens, and whether in full screen.
+struct Opening {
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = 640, h = 480;
+  bool fullscreen = false;
+};
+
+// The displays as they are now: their whole bounds and the part of each free of panels.
+void Displays(std::vector<DeskRect>* bounds, std::vector<DeskRect>* usable) {
+  for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+    SDL_Rect b{0, 0, 0, 0}, u{0, 0, 0, 0};
+    if (SDL_GetDisplayBounds(d, &b) != 0) continue;
+    if (SDL_GetDisplayUsableBounds(d, &u) != 0 || u.w <= 0 || u.h <= 0) u = b;
+    bounds->push_back({b.x, b.y, b.w, b.h});
+    usable->push_back({u.x, u.y, u.w, u.h});
+  }
+}
+
+// As the window was left; else centred, a whole multiple of 640 x 480 that
+// leaves room on the desktop.
+Opening WhereToOpen() {
+  Opening o;
   int scale = 1;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
     scale = std::max(1, std::min(usable.w * 9 / 10 / 640, usable.h * 9 / 10 / 480));
+  o.w = 640 * scale;
+  o.h = 480 * scale;
+  WindowState last;
+  if (!LoadWindowState(&last)) return o;
+  // A place on a display that is no longer there would hide the window, and
+  // a display may have become smaller since.
+  std::vector<DeskRect> bounds, free_parts;
+  Displays(&bounds, &free_parts);
+  WindowState fitted;
+  bool placed = FitToDisplays(last, bounds, free_parts, &fitted);
+  o.w = fitted.w;
+  o.h = fitted.h;
+  if (placed) {
+    o.x = fitted.x;
+    o.y = fitted.y;
+  }
+  o.fullscreen = last.fullscreen;
+  return o;
+}
+
+}  // namespace
+
+bool WindowVideo::Open(std::string* error) {
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
     frame_ns_ = 1000000000ull / static_cast<uint64_t>(mode.refresh_rate);
+  Opening o = WhereToOpen();
   uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  WindowState last;
-  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = 640 * scale, h = 480 * scale;
-  if (LoadWindowState(&last)) {
-    // A place on a display that is no longer there would hide the window, and
-    // a display may have become smaller since.
-    std::vector<DeskRect> bounds, usable;
-    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
-      SDL_Rect b{0, 0, 0, 0}, u{0, 0, 0, 0};
-      if (SDL_GetDisplayBounds(d, &b) != 0) continue;
-      if (SDL_GetDisplayUsableBounds(d, &u) != 0 || u.w <= 0 || u.h <= 0) u = b;
-      bounds.push_back({b.x, b.y, b.w, b.h});
-      usable.push_back({u.x, u.y, u.w, u.h});
-    }
-    WindowState fitted;
-    bool placed = FitToDisplays(last, bounds, usable, &fitted);
-    w = fitted.w;
-    h = fitted.h;
-    if (placed) {
-      x = fitted.x;
-      y = fitted.y;
-    }
-    if (last.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  }
-  if (opts_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (o.fullscreen || opts_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // The bars beside the screen hold the side panel: 16:9 makes them wide.
-  if (side_ && !side_->pixels.empty()) w = std::max(w, h * 16 / 9);
-  window_ = SDL_CreateWindow(kTitle, x, y, w, h, flags);
+  if (side_ && !side_->pixels.empty()) o.w = std::max(o.w, o.h * 16 / 9);
+  window_ = SDL_CreateWindow(kTitle, o.x, o.y, o.w, o.h, flags);
   if (!window_) {
     *error = SDL_GetError();
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
   SetIcon();
-  SDL_Rect desk{0, 0, w, h};
+  SDL_Rect desk{0, 0, o.w, o.h};
   SDL_GetDisplayBounds(0, &desk);
-  windowed_ = WindowState{x == SDL_WINDOWPOS_CENTERED ? desk.x + (desk.w - w) / 2 : x,
-                          y == SDL_WINDOWPOS_CENTERED ? desk.y + (desk.h - h) / 2 : y, w, h, false};
+  windowed_ = WindowState{o.x == SDL_WINDOWPOS_CENTERED ? desk.x + (desk.w - o.w) / 2 : o.x,
+                          o.y == SDL_WINDOWPOS_CENTERED ? desk.y + (desk.h - o.h) / 2 : o.y, o.w, o.h, false};
   NoteWindowPlace();
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) {

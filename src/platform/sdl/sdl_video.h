@@ -39,6 +39,7 @@ class WindowVideo {
   uint64_t NextDue(uint64_t due) const;
   // MonotonicNs when it was presented.
   uint64_t Present();
+  bool presented() const { return presented_once_; }
   void RestoreTitle(uint64_t now);
   // At a fatal end, until a key is pressed.
   void TitleAsksForKey();

@@ -25,6 +25,20 @@ bool Number(const std::string& s, long lo, long hi, int* out) {
   return true;
 }
 
+// The file's lines, whatever ends them: a line feed, a carriage return and a
+// line feed (a file edited on Windows), or a carriage return alone.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return lines;
+}
+
 bool MakeDirs(const std::string& dir) {
   for (std::size_t i = 1; i <= dir.size(); ++i) {
     if (i < dir.size() && dir[i] != '/') continue;
@@ -47,8 +61,7 @@ bool ParseWindowState(const std::string& text, WindowState* state) {
   if (text.size() > kMaxFileBytes) return false;
   WindowState s;
   int seen = 0;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
+  for (const std::string& line : Lines(text)) {
     if (line.empty() || line[0] == '#') continue;
     std::size_t eq = line.find('=');
     if (eq == std::string::npos) return false;

@@ -65,6 +65,14 @@ try {
   console.log('ok: the join address is the proxy\'s: ' + game.address);
   const room = await openPhone(1, `http://127.0.0.1:${game.port}/?k=${game.key}`);
   const remote = await openPhone(2, game.address);
+  // What the screen costs: the binary frames the remote phone received.
+  const screenBytes = { n: 0, since: 0 };
+  remote.page.on('websocket', (ws) => ws.on('framereceived', (f) => {
+    if (typeof f.payload !== 'string') {
+      if (!screenBytes.since) screenBytes.since = Date.now();
+      screenBytes.n += f.payload.length;
+    }
+  }));
   phones = [room, remote];
   await button(room, 'Spieler 1').click();
   await remote.page.waitForFunction(() => document.querySelector('[data-place="1"]').disabled, null,
@@ -175,7 +183,10 @@ try {
     return { n, w: c.width, h: c.height };
   });
   assert.ok(frames > 20 && lit.n > 0, `the remote phone drew the game's screen (${frames} frames)`);
-  console.log(`ok: the remote phone showed ${frames} frames of the ${lit.w}×${lit.h} screen`);
+  const seconds = (Date.now() - screenBytes.since) / 1000;
+  console.log(`ok: the remote phone showed ${frames} frames of the ${lit.w}×${lit.h} screen: ` +
+              `${(screenBytes.n / 1024).toFixed(0)} kB in ${seconds.toFixed(0)} s ` +
+              `(${(screenBytes.n / 1024 / seconds).toFixed(1)} kB/s)`);
   assert.deepEqual(winners, expected.map((n) => `2 Punkte, ${n}!`), 'the faster reaction by 30 ms won each race');
   console.log('ok: close races won by the faster reaction, remote or not: ' + winners.join(' | '));
   assert.equal(code, 0, 'the remote phone answered "Noch ein Spielchen?" with no');

@@ -26,12 +26,13 @@ readline.createInterface({ input: probe.stdout }).on('line', (l) => {
   events.push(ev);
   waiters = waiters.filter((w) => !(w.test(ev) && (w.resolve(ev), true)));
 });
-const next = (test) => new Promise((resolve, reject) => {
-  const t = setTimeout(() => reject(new Error('timed out')), STEP_MS);
+const next = (test, what, from = 0) => events.slice(from).find(test) ? Promise.resolve(events.slice(from).find(test)) :
+  new Promise((resolve, reject) => {
+  const t = setTimeout(() => reject(new Error('timed out waiting for ' + what)), STEP_MS);
   waiters.push({ test, resolve: (ev) => { clearTimeout(t); resolve(ev); } });
 });
 const address = await joinAddress(probe, '[probe] ');
-const ready = await next((e) => e.ev === 'ready');
+const ready = await next((e) => e.ev === 'ready', 'the probe');
 const url = new URL(address);
 const port = Number(url.port), key = url.searchParams.get('k');
 const link = await startDelayLink(port, 120, 30, 3);
@@ -62,14 +63,16 @@ const arm = (page, reaction) => page.evaluate((reaction) => new Promise((resolve
 
 let n = 0;
 async function race(remote, room, remoteLead) {
-  const n0 = ++n;
+  const n0 = ++n, from = events.length;
   const presses = Promise.all([arm(remote, REACTION - remoteLead), arm(room, REACTION)]);
   probe.stdin.write('offer\n');
-  const offer = await next((e) => e.ev === 'offer' && e.n === n0);
+  const offer = await next((e) => e.ev === 'offer' && e.n === n0, 'offer ' + n0);
+  const keyEv = await next((e) => e.ev === 'key' && e.n === n0, 'the key of offer ' + n0, from);
   const [, roomShown] = await presses;
-  const keyEv = await next((e) => e.ev === 'key' && e.n === n0);
+  const counted = (place) => (events.slice(from).find((e) => e.ev === 'pressed' && e.place === place) || {}).pressed;
   await sleep(150);
-  return { remoteWon: keyEv.code === 89, frameDelay: roomShown - (offer.t + ready.real_minus_server) };
+  return { remoteWon: keyEv.code === 89, frameDelay: roomShown - (offer.t + ready.real_minus_server),
+           lead: counted(2) - counted(1) };
 }
 try {
   const remote = await phone(1, link.port);
@@ -80,9 +83,12 @@ try {
     for (let r = 0; r < RACES; r++) results.push(await race(remote, room, lead));
     const wins = results.filter((r) => r.remoteWon).length;
     const delays = results.map((r) => r.frameDelay).sort((a, b) => a - b);
+    const leads = results.map((r) => r.lead).filter((x) => !Number.isNaN(x)).sort((a, b) => a - b);
     console.log(`remote phone behind 120 ± 30 ms, reacting ${lead} ms faster: won ${wins} of ${RACES}; ` +
                 `frame delay on loopback (offer to shown): median ${delays[delays.length >> 1].toFixed(1)} ms, ` +
-                `worst ${delays[delays.length - 1].toFixed(1)} ms`);
+                `worst ${delays[delays.length - 1].toFixed(1)} ms; the remote press counted ` +
+                `${leads[leads.length >> 1].toFixed(1)} ms earlier than the room's (median; ` +
+                `${leads[0].toFixed(1)} to ${leads[leads.length - 1].toFixed(1)})`);
   }
 } finally {
   probe.stdin.write('quit\n');

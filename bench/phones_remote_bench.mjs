@@ -46,7 +46,8 @@ async function phone(place, p) {
   await page.getByLabel('Bildschirm zeigen').check();
   return page;
 }
-// Presses `reaction` ms after the next frame shows; resolves with the frame's showing (system clock).
+// Presses `reaction` ms after the next frame shows; resolves with the frame's showing (system clock),
+// or null when no frame came within 3 s.
 const arm = (page, reaction) => page.evaluate((reaction) => new Promise((resolve) => {
   const before = document.body.dataset.frame;
   const obs = new MutationObserver(() => {
@@ -59,6 +60,7 @@ const arm = (page, reaction) => page.evaluate((reaction) => new Promise((resolve
     }, reaction);
   });
   obs.observe(document.body, { attributes: true, attributeFilter: ['data-frame'] });
+  setTimeout(() => { obs.disconnect(); resolve(null); }, 3000);
 }), reaction);
 
 let n = 0;
@@ -68,7 +70,8 @@ async function race(remote, room, remoteLead) {
   probe.stdin.write('offer\n');
   const offer = await next((e) => e.ev === 'offer' && e.n === n0, 'offer ' + n0);
   const keyEv = await next((e) => e.ev === 'key' && e.n === n0, 'the key of offer ' + n0, from);
-  const [, roomShown] = await presses;
+  const [remoteShown, roomShown] = await presses;
+  if (remoteShown === null || roomShown === null) return null;
   const counted = (place) => (events.slice(from).find((e) => e.ev === 'pressed' && e.place === place) || {}).pressed;
   await sleep(150);
   return { remoteWon: keyEv.code === 89, frameDelay: roomShown - (offer.t + ready.real_minus_server),
@@ -80,11 +83,17 @@ try {
   await sleep(2500);  // the handshake's pings and the first whole screens
   for (const lead of [0, 30]) {
     const results = [];
-    for (let r = 0; r < RACES; r++) results.push(await race(remote, room, lead));
+    let missed = 0;
+    while (results.length < RACES) {
+      const r = await race(remote, room, lead);
+      if (r) results.push(r);
+      else if (++missed > RACES) throw new Error('the frames do not come');
+    }
     const wins = results.filter((r) => r.remoteWon).length;
     const delays = results.map((r) => r.frameDelay).sort((a, b) => a - b);
     const leads = results.map((r) => r.lead).filter((x) => !Number.isNaN(x)).sort((a, b) => a - b);
-    console.log(`remote phone behind 120 ± 30 ms, reacting ${lead} ms faster: won ${wins} of ${RACES}; ` +
+    console.log(`remote phone behind 120 ± 30 ms, reacting ${lead} ms faster: won ${wins} of ${RACES} ` +
+                `(${missed} offers left out: a phone saw no frame); ` +
                 `frame delay on loopback (offer to shown): median ${delays[delays.length >> 1].toFixed(1)} ms, ` +
                 `worst ${delays[delays.length - 1].toFixed(1)} ms; the remote press counted ` +
                 `${leads[leads.length >> 1].toFixed(1)} ms earlier than the room's (median; ` +

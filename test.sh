@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the game and runs every test. With --sanitize, the build and the
-# suite run under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
+# Builds the game and runs every test, the browser and the phones' tests in
+# Chromium, Firefox ESR and WebKit included. With --sanitize, the build and
+# the suite run under AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-asan/). The summary names every test that could not run here.
 source "$(dirname "$0")/scripts/setup.sh"
-install_packages $BUILD_PACKAGES $TEST_PACKAGES
+install_packages $BUILD_PACKAGES $TEST_PACKAGES $WEB_PACKAGES $WEB_TEST_PACKAGES
 if [ "${1:-}" = "--sanitize" ]; then
   BUILD="$ROOT/build-asan"
   build_game -DKORVALINT_WERROR=ON -DKORVALINT_SANITIZE=ON -DKORVALINT_TESTS=ON -DKORVALINT_BENCH=OFF
@@ -15,4 +17,21 @@ else
   (cd "$ROOT" && /usr/bin/python3 -m unittest discover -s tools/tests -q)
 fi
 cd "$BUILD"
-ctest --output-on-failure -j "$(nproc)"
+status=0
+ctest --output-on-failure -j "$(nproc)" || status=$?
+# The tests that need a browser, Xvfb or the window are left out of the suite
+# where those are missing (the sanitizer build leaves out the page and the
+# races by design): say which, never silently.
+listed=$(ctest -N | sed -n 's/^ *Test *#[0-9]*: //p')
+left=()
+for t in web_end_to_end web_engine_firefox web_engine_webkit phones_end_to_end phones_fair_buzz; do
+  grep -qx "$t" <<<"$listed" || left+=("$t")
+done
+if [ ${#left[@]} -gt 0 ]; then
+  echo "Not run here: ${left[*]}; cmake says why:"
+  cmake -S "$ROOT" -B "$BUILD" 2>/dev/null | grep -iE "left out|leaves out" || true
+  [ "${1:-}" != "--sanitize" ] || echo "-- the sanitizer build leaves out the fairness race (phones_fair_buzz)"
+else
+  echo "The browser and phone tests ran: web_end_to_end web_engine_firefox web_engine_webkit phones_end_to_end phones_fair_buzz"
+fi
+exit $status

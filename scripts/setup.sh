@@ -12,11 +12,12 @@ BUILD_PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-d
   nlohmann-json3-dev hershey-fonts-data console-setup-linux libboost1.74-dev libqrencode-dev"
 TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick sox python3-pil
   libtiff-tools librsvg2-bin clang libclang-rt-14-dev zbar-tools wngerman nginx openssl"
-# The browser edition (./web.sh) and its test in headless Chromium. A node
-# that brings its own npm needs no Debian npm.
+# The browser edition (./web.sh) and its tests in the three engines: Chromium,
+# Firefox ESR and WebKit (its WebDriver brings the engine). A node that brings
+# its own npm needs no Debian npm.
 WEB_PACKAGES="cmake ninja-build emscripten hershey-fonts-data console-setup-linux nlohmann-json3-dev
   python3-pil"
-WEB_TEST_PACKAGES="chromium $(command -v npm >/dev/null || echo npm)"
+WEB_TEST_PACKAGES="chromium firefox-esr webkit2gtk-driver $(command -v npm >/dev/null || echo npm)"
 # Both inside the build directory: the browser edition, and the node modules
 # of its test (never in the source tree).
 WEB_BUILD="${KORVALINT_WEB_BUILD_DIR:-$BUILD/web}"
@@ -49,7 +50,7 @@ install_packages() {
 web_node_modules() {
   mkdir -p "$WEB_NODE"
   if ! cmp -s "$ROOT/tests/web/package-lock.json" "$WEB_NODE/package-lock.json" ||
-     [ ! -d "$WEB_NODE/node_modules/playwright-core" ]; then
+     [ ! -d "$WEB_NODE/node_modules/playwright-core" ] || [ ! -d "$WEB_NODE/node_modules/puppeteer-core" ]; then
     cp "$ROOT/tests/web/package.json" "$ROOT/tests/web/package-lock.json" "$WEB_NODE/"
     (cd "$WEB_NODE" && npm ci --no-audit --no-fund --loglevel=error)
   fi

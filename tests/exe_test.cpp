@@ -288,9 +288,22 @@ TEST(ExeTest, OddEnvironmentsSayWhyInOneLine) {
   const std::string remembered = "# as it was left\nx=10\ny=20\nwidth=800\nheight=600\nfullscreen=0\n";
   std::filesystem::create_directories(dir.path() + "/config/korvalint");
   dir.Write("config/korvalint/window", remembered);
-  // Root writes anywhere: the unwritable directory is tried as nobody.
-  const std::string as_nobody =
-      ::geteuid() == 0 ? " setpriv --reuid=65534 --regid=65534 --clear-groups --" : "";
+  // Root writes anywhere: the unwritable directory is tried as nobody, with a
+  // copy of the program and its bundled pack installed where nobody may read
+  // them (the build may lie in a home only its owner enters).
+  const bool root = ::geteuid() == 0;
+  const std::string as_nobody = root ? " setpriv --reuid=65534 --regid=65534 --clear-groups --" : "";
+  std::string nobodys_exe;
+  if (root) {
+    namespace fs = std::filesystem;
+    const std::string installed = dir.path() + "/installed";
+    fs::create_directories(installed + "/bin");
+    fs::create_directories(installed + "/share/korvalint/content");
+    fs::copy_file(KORVALINT_EXE, installed + "/bin/korvalint");
+    fs::copy(std::string(KORVALINT_TEST_SOURCE_DIR) + "/../content/general",
+             installed + "/share/korvalint/content/general", fs::copy_options::recursive);
+    nobodys_exe = installed + "/bin/korvalint";
+  }
   const std::string intro = " --keys " + Quote(dir.path() + "/keys");
   const std::string no_display = "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_CONFIG_HOME=" +
                                  Quote(dir.path() + "/config");
@@ -298,7 +311,8 @@ TEST(ExeTest, OddEnvironmentsSayWhyInOneLine) {
     const char* label;
     std::string env, args, says;
     int code;
-    bool window = false;  // needs the window backend
+    bool window = false;      // needs the window backend
+    std::string exe = "";     // another copy of the program than the build's
   } cases[] = {
       {"headless without keys", "", "--headless " + data, "no key can come", 130},
       {"next key after the time limit", "",
@@ -312,11 +326,11 @@ TEST(ExeTest, OddEnvironmentsSayWhyInOneLine) {
       {"data home is a file", "XDG_DATA_HOME=" + Quote(dir.path() + "/a-file"),
        "--headless --pack general" + intro, "a-file is not a directory", 130},
       {"data home takes no new file", "XDG_DATA_HOME=" + Quote(dir.path() + "/unwritable") + as_nobody,
-       "--headless --pack general" + intro, "unwritable: Permission denied", 130},
+       "--headless --pack general" + intro, "unwritable: Permission denied", 130, false, nobodys_exe},
       {"no display", no_display, "--mute " + data, "cannot open a window: no display", 1, true},
   };
   for (const auto& c : cases) {
-    auto r = RunExe(c.args, c.env);
+    auto r = RunExe(c.args, c.env, c.exe);
     if (c.window && r.err.find("built without a window") != std::string::npos) continue;
     EXPECT_EQ(r.code, c.code) << c.label << ": " << r.err;
     std::size_t at = r.err.find(c.says);

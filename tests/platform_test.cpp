@@ -279,7 +279,8 @@ TEST(KeyScriptTest, FaultsNameTheirLine) {
     const char* script;
     const char* fault;
   } cases[] = {{"ok\n\\q\n", "line 2"}, {"@x y\n", "line 1"}, {"# c\n\n\\x4\n", "line 3"},
-               {"€\n", "line 1"}};
+               {"€\n", "line 1"}, {"!phone4 buzz 1\n", "line 1"}, {"x\n!pad hop\n", "line 2"},
+               {"!pad buzz\n", "line 1"}, {"!touch digit 12\n", "line 1"}, {"@5 !mouse key\n", "line 1"}};
   for (auto c : cases) {
     std::vector<pc::ScriptItem> items;
     std::string error;

@@ -132,6 +132,10 @@ class Buzzers : public ::testing::Test {
     backend_ = pc::MakeSdlBackend(opts, &error);
     ASSERT_TRUE(backend_) << error;
     pc::ResetMachine(pc::Adapter::VGA, backend_.get());
+    // A game of three: every player's buzz counts.
+    Str names[4];
+    int16_t scores[4] = {};
+    AnnounceStatus(Str(), 3, names, scores);
   }
   void TearDown() override {
     devices_.clear();
@@ -155,8 +159,8 @@ class Buzzers : public ::testing::Test {
     while (KeyPressed()) s += ReadKey();
     return s;
   }
-  // A press and its release while the game is busy (not waiting for a key);
-  // then the game reads it and goes on.
+  // A press and its release while the game is busy (no offer, no wait for a
+  // key); then the game reads what it typed and goes on.
   static std::string Click(Virtual& v, int button) {
     v.Set(button, true);
     Look();
@@ -178,10 +182,15 @@ class Buzzers : public ::testing::Test {
     Delay(1);
     return s;
   }
-  // A press while the game waits for a key.
+  // What a press and its release while an answer is on offer typed (the
+  // player's key of a buzz).
+  static std::string Buzz(Virtual& v, int button) { return ClickDuringOffer(v, button); }
+  // A press while the game waits for a yes or a no.
   static char PressWhileWaiting(Virtual& v, int button) {
+    AnnounceWait(KeyWait::YesNo);
     v.Plan(button, [] { return true; });
     char c = ReadKey();
+    AnnounceWait(KeyWait::None);
     v.Set(button, false);
     Look();
     return c;
@@ -222,10 +231,11 @@ TEST_F(Buzzers, ControllersConnectedInTurnArePlayersOneTwoThree) {
   Virtual& b = Plug(Virtual::Pad, "pad two");
   Virtual& c = Plug(Virtual::Pad, "pad three");
   Virtual& d = Plug(Virtual::Pad, "pad four");
-  EXPECT_EQ(Click(b, kX), "N");  // controller 2 is player 2
-  EXPECT_EQ(Click(a, kX), "Y");
-  EXPECT_EQ(Click(c, kX), "+");
-  EXPECT_EQ(Click(d, kX), "") << "a fourth controller has no player";
+  EXPECT_EQ(Buzz(b, kX), "N");  // controller 2 is player 2
+  EXPECT_EQ(Buzz(a, kX), "Y");
+  EXPECT_EQ(Buzz(c, kX), "+");
+  EXPECT_EQ(Buzz(d, kX), "") << "a fourth controller has no player";
+  EXPECT_EQ(Click(a, kX), "") << "a buzz counts only for an offer";
   // SDL's player index counts from 0; each player's light has its own colour.
   EXPECT_EQ(a.player_index, 0);
   EXPECT_EQ(b.player_index, 1);
@@ -239,18 +249,19 @@ TEST_F(Buzzers, ControllersConnectedInTurnArePlayersOneTwoThree) {
 struct ButtonCase {
   const char* what;
   int button;
-  const char* busy;   // typed while the game is busy (drawing, a pause)
+  const char* busy;   // typed while the game is busy (drawing, a pause): only Escape
   const char* offer;  // typed while an answer is on offer
   char waiting;       // typed while it waits for a key; 0 for nothing
 };
 
 // While an answer is on offer there is nothing to say yes or no to: every
-// button but Escape's is the player's buzzer. At a wait each keeps its meaning.
+// button but Escape's is the player's buzzer. At a yes/no question each keeps
+// its meaning, and a buzz is "a key"; in between only Escape counts.
 TEST_F(Buzzers, GameControllerButtons) {
   const ButtonCase cases[] = {
-      {"X buzzes", SDL_CONTROLLER_BUTTON_X, "Y", "Y", '\t'},
-      {"Y buzzes", SDL_CONTROLLER_BUTTON_Y, "Y", "Y", '\t'},
-      {"a shoulder buzzes", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "Y", "Y", '\t'},
+      {"X buzzes", SDL_CONTROLLER_BUTTON_X, "", "Y", '\t'},
+      {"Y buzzes", SDL_CONTROLLER_BUTTON_Y, "", "Y", '\t'},
+      {"a shoulder buzzes", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "", "Y", '\t'},
       {"A is yes when asked, a buzz during an answer", SDL_CONTROLLER_BUTTON_A, "", "Y", 'J'},
       {"B is no when asked, a buzz during an answer", SDL_CONTROLLER_BUTTON_B, "", "Y", 'N'},
       {"Back is Escape", SDL_CONTROLLER_BUTTON_BACK, "\x1b", "\x1b", '\x1b'},
@@ -269,10 +280,12 @@ TEST_F(Buzzers, GameControllerButtons) {
     }
     EXPECT_EQ(Typed(), "");
   }
+  AnnounceWait(KeyWait::Offer);
   pad.Trigger(true);
   EXPECT_EQ(Typed(), "Y") << "a trigger pulled buzzes";
   pad.Trigger(false);
   EXPECT_EQ(Typed(), "");
+  AnnounceWait(KeyWait::None);
   devices_.back()->Set(SDL_CONTROLLER_BUTTON_B, true);
   AnnounceWait(KeyWait::Offer);
   EXPECT_EQ(Typed(), "N") << "the second pad is player 2's";
@@ -284,10 +297,10 @@ TEST_F(Buzzers, GameControllerButtons) {
 TEST_F(Buzzers, PartySetGivesOneHandsetToEachPlayer) {
   Start();
   Virtual& set = Plug(Virtual::PartySet, "Buzz");
-  EXPECT_EQ(Click(set, 0), "Y");
-  EXPECT_EQ(Click(set, 5), "N");
-  EXPECT_EQ(Click(set, 10), "+");
-  EXPECT_EQ(Click(set, 15), "") << "the fourth handset has no player";
+  EXPECT_EQ(Buzz(set, 0), "Y");
+  EXPECT_EQ(Buzz(set, 5), "N");
+  EXPECT_EQ(Buzz(set, 10), "+");
+  EXPECT_EQ(Buzz(set, 15), "") << "the fourth handset has no player";
   EXPECT_EQ(Click(set, 12), "") << "green answers only when asked";
   EXPECT_EQ(ClickDuringOffer(set, 12), "+") << "during an answer green buzzes";
   EXPECT_EQ(ClickDuringOffer(set, 8), "N") << "and so does orange";
@@ -306,11 +319,11 @@ TEST_F(Buzzers, MappingWins) {
   Virtual& set = Plug(Virtual::PartySet, "Buzz");
   Virtual& stick = Plug(Virtual::Stick, "arcade box");
   Virtual& pad = Plug(Virtual::Pad, "pad");
-  EXPECT_EQ(Click(set, 0), "+");
-  EXPECT_EQ(Click(set, 5), "") << "a mapped device buzzes only with its mapped buttons";
-  EXPECT_EQ(Click(stick, 3), "N");
-  EXPECT_EQ(Click(stick, 0), "");
-  EXPECT_EQ(Click(pad, kX), "Y") << "the players of mappings are not given to others";
+  EXPECT_EQ(Buzz(set, 0), "+");
+  EXPECT_EQ(Buzz(set, 5), "") << "a mapped device buzzes only with its mapped buttons";
+  EXPECT_EQ(Buzz(stick, 3), "N");
+  EXPECT_EQ(Buzz(stick, 0), "");
+  EXPECT_EQ(Buzz(pad, kX), "Y") << "the players of mappings are not given to others";
 }
 
 TEST_F(Buzzers, AControllerPulledOutAndInAgainKeepsItsPlayer) {
@@ -321,16 +334,17 @@ TEST_F(Buzzers, AControllerPulledOutAndInAgainKeepsItsPlayer) {
   a->Unplug();
   Look();
   Virtual& c = Plug(Virtual::Pad, "pad three");
-  EXPECT_EQ(Click(c, kX), "+") << "player 1 is kept for the one who left";
+  EXPECT_EQ(Buzz(c, kX), "+") << "player 1 is kept for the one who left";
   a = std::make_unique<Virtual>(Virtual::Pad, "pad one");
   Look();
-  EXPECT_EQ(Click(*a, kX), "Y");
-  EXPECT_EQ(Click(b, kX), "N");
+  EXPECT_EQ(Buzz(*a, kX), "Y");
+  EXPECT_EQ(Buzz(b, kX), "N");
 }
 
 TEST_F(Buzzers, AHeldButtonGivesOneKey) {
   Start();
   Virtual& pad = Plug(Virtual::Pad, "pad");
+  AnnounceWait(KeyWait::Offer);
   pad.Set(kX, true);
   auto until = Clock::now() + std::chrono::milliseconds(800);  // past any typematic delay
   std::string typed;
@@ -340,12 +354,13 @@ TEST_F(Buzzers, AHeldButtonGivesOneKey) {
   }
   pad.Set(kX, false);
   typed += Typed();
+  AnnounceWait(KeyWait::None);
   EXPECT_EQ(typed, "Y");
 }
 
-// Two presses that both wait before the game reads are both typed, in the
-// order they were made; the offer then reads both and gives the answer to the
-// one read first, as it does with two keys typed on the keyboard.
+// Two presses of one offer that both wait before the game reads are both
+// typed, in the order they were made; the offer then reads both and gives the
+// answer to the one read first, as it does with two keys typed on the keyboard.
 TEST_F(Buzzers, PressesWaitingTogetherAreTypedInTurnAndTheFirstCounts) {
   Start();
   Virtual& a = Plug(Virtual::Pad, "pad one");
@@ -360,6 +375,7 @@ TEST_F(Buzzers, PressesWaitingTogetherAreTypedInTurnAndTheFirstCounts) {
   for (const Case& c : {Case{&a, &b, "YN", 1}, Case{&b, &a, "NY", 2}}) {
     SCOPED_TRACE(c.read);
     a.rumbles = b.rumbles = 0;
+    AnnounceWait(KeyWait::Offer);
     c.first->Set(kX, true);
     Look();
     c.second->Set(kX, true);
@@ -380,12 +396,11 @@ TEST_F(Buzzers, ListsWhatIsConnected) {
   Plug(Virtual::PartySet, "Buzz");
   // The backend's own view is what --buzzers prints; a second one sees the same devices.
   pc::Controllers list({});
-  std::vector<pc::DosKey> keys;
   for (int i = 0; i < SDL_NumJoysticks(); ++i) {
     SDL_Event e{};
     e.type = SDL_JOYDEVICEADDED;
     e.jdevice.which = i;
-    list.Handle(e, {}, &keys);
+    list.Handle(e, nullptr);
   }
   std::string text = list.Describe();
   EXPECT_NE(text.find("joystick 0: pad one (game controller"), std::string::npos) << text;

@@ -81,9 +81,10 @@ void WriteMinimalContent(const TempDir& dir) {
   dir.Write("hun", picture);
 }
 
-RunResult RunExe(const std::string& args, const std::string& env) {
+RunResult RunExe(const std::string& args, const std::string& env, const std::string& exe) {
   TempDir d;
-  std::string cmd = (env.empty() ? "" : "env " + env + " ") + std::string(KORVALINT_EXE) + " " + args + " >" + d.path() + "/out 2>" +
+  std::string cmd = (env.empty() ? "" : "env " + env + " ") + (exe.empty() ? std::string(KORVALINT_EXE) : exe) +
+                    " " + args + " >" + d.path() + "/out 2>" +
                     d.path() + "/err";
   int status = std::system(cmd.c_str());
   RunResult r;

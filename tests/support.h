@@ -72,8 +72,9 @@ struct RunResult {
   int code = -1;
   std::string out, err;
 };
-// Runs the real executable with the arguments (shell-quoted by the caller),
-// its environment changed as `env` asks env(1) to (e.g. "-u DISPLAY X=1").
-RunResult RunExe(const std::string& args, const std::string& env = "");
+// Runs the real executable (or the copy `exe`) with the arguments
+// (shell-quoted by the caller), its environment changed as `env` asks env(1)
+// to (e.g. "-u DISPLAY X=1").
+RunResult RunExe(const std::string& args, const std::string& env = "", const std::string& exe = "");
 
 }  // namespace test

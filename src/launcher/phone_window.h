@@ -17,12 +17,14 @@ class PhonesCompanion : public WindowCompanion {
  public:
   explicit PhonesCompanion(std::unique_ptr<phones::PhoneServer> server)
       : server_(std::move(server)), panel_(phones::JoinPanel(server_->Address())) {}
-  void TakeKeys(std::vector<DosKey>* keys) override {
+  // What the phones did, each with its phone's place and the wait it saw,
+  // for the input rule to judge on the game's thread.
+  void TakeEvents(std::vector<input::PlaceEvent>* events) override {
     std::vector<phones::PhoneInput> inputs;
     server_->TakeInputs(&inputs);
     for (const phones::PhoneInput& in : inputs) {
-      std::vector<DosKey> k = phones::KeysOf(in);
-      keys->insert(keys->end(), k.begin(), k.end());
+      phones::GuestInput g = phones::GuestInputOf(in);
+      events->push_back({g.place, std::move(g.event)});
     }
   }
   void SetWake(std::function<void()> wake) override { server_->SetWake(std::move(wake)); }

@@ -71,9 +71,33 @@ EMSCRIPTEN_KEEPALIVE int korva_key(const char* key, const char* code, int mods) 
   return pc::WebKeyDown(key, code, mods) ? 1 : 0;
 }
 
+// A touch control: what 0 buzzer (arg: the player), 1 Ja, 2 Nein, 3 a digit
+// (arg: its character), 4 Weiter, 5 Esc, 6 the Name field's line ended by
+// Enter, 7 the field's text as edited (text: UTF-8), for the wait of serial
+// `wait` that the page showed. 1 when the game gets a key of it.
+EMSCRIPTEN_KEEPALIVE int korva_touch(int what, int arg, const char* text, double wait) {
+  using input::GuestEvent;
+  int64_t w = wait >= 0 && wait < 9e15 ? static_cast<int64_t>(wait) : -1;
+  GuestEvent e;
+  switch (what) {
+    case 0: e = GuestEvent::Buzz(arg, w); break;
+    case 1: e = GuestEvent::Yes(w); break;
+    case 2: e = GuestEvent::No(w); break;
+    case 3: e = GuestEvent::Digit(static_cast<char>(arg), w); break;
+    case 4: e = GuestEvent::AnyKey(w); break;
+    case 5: e = GuestEvent::Escape(); break;
+    case 6:
+    case 7: e = GuestEvent::Line(text ? text : "", what == 6, w); break;
+    default: return 0;
+  }
+  return pc::WebTouch(e) ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE const float* korva_audio(int n, int sample_rate) {
   return pc::WebAudioFill(n, sample_rate);
 }
+
+EMSCRIPTEN_KEEPALIVE int korva_audio_quiet() { return pc::WebAudioQuiet() ? 1 : 0; }
 
 // The window's placement rule for the page. mode: 0 sharp, 1 nearest,
 // 2 integer. Into out: x, y, w, h of the placed picture, then the width and

@@ -37,8 +37,8 @@ def snapshot(root):
     return out
 
 
-def robot(exe, content, seed, trace, extra=(), user=None, home=None):
-    cmd = ["/usr/bin/python3", os.path.join(HERE, "robot.py"), "--exe", exe, "--data", content,
+def robot(exe, content, seed, trace, extra=(), user=None, home=None, scripts=HERE):
+    cmd = ["/usr/bin/python3", os.path.join(scripts, "robot.py"), "--exe", exe, "--data", content,
            "--as-installed", "--games", "1", "--players", "1", "--seed", str(seed),
            "--accuracy", "1", "--trace", trace] + (["--"] + list(extra) if extra else [])
     env = dict(os.environ)
@@ -87,8 +87,29 @@ def player_keeps_scores(exe, content, fail):
         home = os.path.join(tmp, "home")
         os.mkdir(home)
         os.chown(home, PLAYER_UID, PLAYER_UID)
+        # The program, its bundled pack and the robot installed where the
+        # player may read them: the clone may lie in a home only its owner
+        # enters. The program finds the pack beside it, as installed.
+        installed = os.path.join(tmp, "installed")
+        os.makedirs(os.path.join(installed, "bin"))
+        shutil.copy2(exe, os.path.join(installed, "bin", "korvalint"))
+        exe = os.path.join(installed, "bin", "korvalint")
+        shutil.copytree(content, os.path.join(installed, "share", "korvalint", "content",
+                                              os.path.basename(content)))
+        content = os.path.join(installed, "share", "korvalint", "content", os.path.basename(content))
+        # The robot and the tools it imports, in the places they have in the tree.
+        scripts = os.path.join(tmp, "src", "tests", "python")
+        shutil.copytree(HERE, scripts, ignore=shutil.ignore_patterns("__pycache__"))
+        shutil.copytree(os.path.join(HERE, "..", "..", "tools", "korvalint_tools"),
+                        os.path.join(tmp, "src", "tools", "korvalint_tools"),
+                        ignore=shutil.ignore_patterns("__pycache__"))
+        for d, dirs, files in os.walk(os.path.join(tmp, "src")):
+            os.chmod(d, 0o755)
+        for d, dirs, files in os.walk(installed):
+            os.chmod(d, 0o755)
         before = snapshot(content)
-        r1 = robot(exe, content, 3, os.path.join(home, "t1.jsonl"), user=PLAYER_UID, home=home)
+        r1 = robot(exe, content, 3, os.path.join(home, "t1.jsonl"), user=PLAYER_UID, home=home,
+                   scripts=scripts)
         if r1.returncode != 0:
             fail("player's first game: exit %d: %s" % (r1.returncode, r1.stderr))
             return
@@ -104,7 +125,8 @@ def player_keeps_scores(exe, content, fail):
         name, score = best_entry(table)
         if score <= 0:
             fail("the first game's best player has %d points" % score)
-        r2 = robot(exe, content, 4, os.path.join(home, "t2.jsonl"), user=PLAYER_UID, home=home)
+        r2 = robot(exe, content, 4, os.path.join(home, "t2.jsonl"), user=PLAYER_UID, home=home,
+                   scripts=scripts)
         if r2.returncode != 0:
             fail("player's second game: exit %d: %s" % (r2.returncode, r2.stderr))
             return

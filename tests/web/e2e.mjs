@@ -198,6 +198,8 @@ class TouchPlayer {
     this.wantTwoFingers = true;
     this.quit = false;
     this.offers = 0;
+    this.evening = false;  // "Nein" to another game, to the evening's end
+    this.onLine = null;    // called once a name stands in the text field
   }
 
   async state() {
@@ -257,9 +259,9 @@ class TouchPlayer {
       if (w.digits === 3) await this.tap('2');
       else if (w.digits === 5) await this.tap('1');
       else await this.tap('Weiter');
-    } else if (w.wait === 'yesno' && once(key)) {
-      if (headline === 'Noch ein Spielchen? (Ja/Nein)') return { running, done: true };
-      await this.tap(headline === 'Wollen Sie das Spiel beenden? (J/N)' ? 'Ja' : 'Nein');
+    } else if (w.wait === 'yesno') {
+      if (headline === 'Noch ein Spielchen? (Ja/Nein)' && !this.evening) return { running, done: true };
+      if (once(key)) await this.tap(headline === 'Wollen Sie das Spiel beenden? (J/N)' ? 'Ja' : 'Nein');
     } else if (w.wait === 'line' && w.status.endsWith('_') && once(`line|${w.status}|${headline}`)) {
       const field = this.page.getByRole('textbox', { name: 'Name' });
       const naming = /Spieler\?$|Name\?$/.test(headline);
@@ -270,10 +272,21 @@ class TouchPlayer {
         const name = this.names[this.named++];
         await this.page.keyboard.insertText(name);
         await this.page.waitForFunction((n) => window.korva.wait.status.endsWith(n + '_'), name);
+        if (this.onLine) await this.onLine();
       }
-      await this.tap('Enter');
+      await this.tap('Eingabe');
     }
     return { running };
+  }
+
+  // Taps on until the game has ended and the page says so.
+  async untilEnded() {
+    const deadline = Date.now() + STEP_MS;
+    while (!(await this.page.evaluate(() => document.body.classList.contains('ended')))) {
+      await this.step();
+      if (Date.now() > deadline) throw new Error(`timed out waiting for the end: ${JSON.stringify(await this.state())}`);
+      await new Promise((r) => setTimeout(r, 15));
+    }
   }
 
   async until(what, done) {
@@ -290,6 +303,15 @@ class TouchPlayer {
 
 const noOverlap = (a, b) => a.x + a.width <= b.x + 0.5 || b.x + b.width <= a.x + 0.5 ||
                             a.y + a.height <= b.y + 0.5 || b.y + b.height <= a.y + 0.5;
+
+// What of these stands outside the viewport, or is not shown at all.
+function outOfView(page, selector) {
+  return page.evaluate((sel) => [...document.querySelectorAll(sel)].filter((el) => {
+    const b = el.getBoundingClientRect();
+    return el.offsetParent === null || b.left < -0.5 || b.top < -0.5 || b.right > innerWidth + 0.5 ||
+           b.bottom > innerHeight + 0.5;
+  }).map((el) => el.id || el.textContent.trim()), selector);
+}
 
 async function screenColours(page) { return page.evaluate(() => window.korva.screenColours()); }
 function count(colours, hex) { return colours.counts[hex] || 0; }
@@ -353,7 +375,7 @@ try {
     assert.deepEqual([c.width, c.height], [640, 400], 'the 80 x 25 text screen');
     assert.ok(count(c, 'ffff55') > 1000, 'yellow text on it');
     assert.ok(player.lines.some((l) => l.includes('K O R V A   L I N T')), 'the introduction');
-    assert.match(await page.locator('#sound-notice').textContent(), /click/);
+    assert.match(await page.locator('#sound-notice').textContent(), /antippen/);
   });
 
   await check('"j" at the introduction turns to the rules', async () => {
@@ -562,8 +584,8 @@ try {
     for (const n of ['015', '016']) fs.copyFileSync(path.join(packDir, n), path.join(bad, 'quiz', n));
     await page.locator('#own summary').click();
     await page.setInputFiles('#own-dir', path.join(bad, 'quiz'));
-    await page.waitForFunction(() => /error/.test(document.getElementById('own-summary').textContent));
-    assert.match(await page.textContent('#own-summary'), /^Your content cannot be played: it has \d+ errors?/);
+    await page.waitForFunction(() => /Fehler/.test(document.getElementById('own-summary').textContent));
+    assert.match(await page.textContent('#own-summary'), /^Ihr Inhalt kann nicht gespielt werden: er hat \d+ Fehler/);
     assert.match(await page.textContent('#own-report'), /^016:1: error: /m);
     assert.match(await page.textContent('#own-report'), /autor: error: title picture not found/);
     assert.equal(await page.isDisabled('#own-play'), true);
@@ -571,10 +593,31 @@ try {
     // The bundled content as a zip, stored and deflated by turns.
     const files = fs.readdirSync(packDir).filter((n) => fs.statSync(path.join(packDir, n)).isFile() &&
                                                          !/^KORVLINT\.HS/i.test(n));
+    // Zips that cannot be played say so first: one without catalogue and
+    // index, one with a NUL in a name, one that is no zip at all.
     const zipPath = path.join(bad, 'mine.zip');
-    fs.writeFileSync(zipPath, makeZip(files.map((n) => ({ name: 'mine/' + n, data: fs.readFileSync(path.join(packDir, n)) }))));
+    const pack = (names) => names.map((n) => ({ name: 'mine/' + n, data: fs.readFileSync(path.join(packDir, n)) }));
+    const refused = [
+      [makeZip(pack(['autor'])), /es enthält keinen Fragenkatalog/],
+      [makeZip([...pack(files.filter((n) => n !== '015')), { name: 'mine/01\u00005', data: Buffer.from('x') }]), /NUL/],
+      [Buffer.from('PK but not a zip'), /keine Zip-Datei/],
+    ];
+    for (const [zip, why] of refused) {
+      fs.writeFileSync(zipPath, zip);
+      await page.setInputFiles('#own-zip', zipPath);
+      await page.waitForFunction((w) => new RegExp(w).test(document.getElementById('own-summary').textContent), why.source);
+      assert.match(await page.textContent('#own-summary'), /^Ihr Inhalt kann nicht gespielt werden: /);
+      assert.equal(await page.isDisabled('#own-play'), true, 'nothing to play after ' + why);
+      // Emptied, so that the same file mended and chosen again is read again.
+      assert.equal(await page.inputValue('#own-zip'), '');
+    }
+    // Mended, the same file; a score table packed with it stays out.
+    fs.writeFileSync(zipPath, makeZip([...pack(files), { name: 'mine/KORVLINT.HSC', data: Buffer.alloc(115, 65) }]));
     await page.setInputFiles('#own-zip', zipPath);
-    await page.waitForFunction(() => /can be played/.test(document.getElementById('own-summary').textContent));
+    await page.waitForFunction(() => /kann gespielt werden/.test(document.getElementById('own-summary').textContent));
+    assert.match(await page.textContent('#own-summary'), /KORVLINT\.HSC/);
+    assert.equal(await page.evaluate(() => FS.analyzePath('/save/own/KORVLINT.HSC').exists), false,
+                 'the zip\'s score table is not the player\'s');
     assert.equal(await page.isDisabled('#own-play'), false);
     const own = new Player(page, answers, ['n'], 'VIERTE');
     own.seen = await page.evaluate(() => window.korva.trace.length);
@@ -604,14 +647,29 @@ try {
         .filter((el) => el.offsetParent !== null).map((el) => ({ id: el.id || el.textContent, box: r(el) }));
       return { screen: r(document.getElementById('screen')), shown, touch: document.body.classList.contains('touch'),
                action: getComputedStyle(document.getElementById('play')).touchAction,
-               select: getComputedStyle(document.getElementById('play')).userSelect };
+               select: getComputedStyle(document.getElementById('play')).userSelect,
+               textPage: document.getElementById('text-page').offsetParent !== null &&
+                         document.getElementById('text-page').textContent };
     });
+    assert.match(look.textPage || '', /K O R V A/, 'the text page readable beside the screen');
     assert.ok(look.touch, 'touch controls on a coarse pointer');
     assert.equal(look.action, 'none', 'no browser gestures (zoom, scrolling) on the game');
     assert.equal(look.select, 'none', 'no text selection on the game');
     assert.ok(look.shown.some((c) => c.id === 'esc'), 'Esc is always there');
     for (const c of look.shown) assert.ok(noOverlap(c.box, look.screen), `${c.id} is over the screen`);
     await tp.screenshot({ path: path.join(shotDir, 'touch-first-page.png') });
+    // Nothing leaves a phone's width while a name is typed, at 390 px nor 360 px.
+    const lineLooks = [];
+    player.onLine = async () => {
+      if (lineLooks.length) return;
+      const controls = '#panel > :not([hidden]):not(#ended), #line-form > *, .buzzer:not([hidden])';
+      lineLooks.push(await outOfView(tp, controls));
+      await tp.setViewportSize({ width: 360, height: 740 });
+      await tp.waitForFunction(() => innerWidth === 360);
+      lineLooks.push(await outOfView(tp, controls));
+      await tp.screenshot({ path: path.join(shotDir, 'touch-name-360.png') });
+      await tp.setViewportSize({ width: 390, height: 844 });
+    };
     let offerShot = false;
     await player.until('two players who scored', () => {
       if (!offerShot && player.acted.endsWith('|offer')) {
@@ -625,15 +683,33 @@ try {
     await tp.screenshot({ path: path.join(shotDir, 'touch-play-again.png') });
     const trace = await tp.evaluate(() => window.korva.trace);
     assert.ok(trace.some((e) => e.ev === 'key' && e.code === 0x99), 'Ö from the text field as code page 437');
-    assert.deepEqual(player.twoFingers, ['y', 'n'], 'two fingers give both keys in the order they came down');
+    assert.deepEqual(player.twoFingers, ['buzz1', 'buzz2'], 'two fingers give both presses in the order they came down');
     const keys = trace.filter((e) => e.ev === 'key').map((e) => e.code);
-    const at = keys.findIndex((c, i) => c === 121 && keys[i + 1] === 110);
-    assert.ok(at >= 0, 'the game read "y" and then "n"');
+    const at = keys.findIndex((c, i) => c === 89 && keys[i + 1] === 78);
+    assert.ok(at >= 0, 'the game read "Y" and then "N"');
     assert.ok(trace.some((e) => e.ev === 'text' && /JÖRG/.test(e.s)) ||
               trace.some((e) => e.ev === 'status' && /JÖRG/.test(e.s)), 'the name with its umlaut');
     assert.equal(await tp.evaluate(() => window.keyEvents), 0, 'no key events at all');
     assert.equal(await tp.evaluate(() => window.scrollY), 0, 'the page did not scroll');
     const wake = await tp.evaluate(() => ('wakeLock' in navigator ? String(window.korva.wakeLock) : 'none'));
+    assert.deepEqual(lineLooks, [[], []], 'the name\'s controls inside 390 and 360 px');
+    // "Nein": the evening ends, and the next game and the settings are in
+    // reach of a finger, without scrolling, and nothing of the game's waits stays.
+    player.evening = true;
+    await player.untilEnded();
+    const reach = '#again, #settings, #restart, #pack, #adapter, #fullscreen, #own summary';
+    for (const [width, height] of [[390, 844], [360, 740], [844, 390]]) {
+      await tp.setViewportSize({ width, height });
+      await tp.waitForFunction((w) => innerWidth === w, width);
+      assert.deepEqual(await outOfView(tp, reach), [], `the end's choices at ${width} x ${height}`);
+      await tp.screenshot({ path: path.join(shotDir, `touch-end-${width}.png`) });
+    }
+    await tp.setViewportSize({ width: 390, height: 844 });
+    assert.equal(await tp.locator('#panel > :not(#ended):visible, .buzzer:visible').count(), 0,
+                 'no Weiter, Esc nor buzzer at the end');
+    await tp.getByRole('button', { name: 'Neues Spiel', exact: true }).tap();
+    await tp.waitForFunction(() => !!window.korva.running && window.korva.wait && window.korva.wait.wait !== 'none' &&
+                             !document.body.classList.contains('ended'));
     await phone.close();
     currentPage = page;
     return `scored: ${[...player.scored].join(', ')}; wake lock: ${wake}`;
@@ -683,7 +759,7 @@ try {
     assert.ok(locked.first && locked.second, 'both players in the table: ' + JSON.stringify(locked));
     const unlocked = await run(false);
     assert.ok(!(unlocked.first && unlocked.second), 'without the lock one is lost: ' + JSON.stringify(unlocked));
-    assert.ok(unlocked.states.every((s) => /saved/.test(s)), 'and both said "saved"');
+    assert.ok(unlocked.states.every((s) => /gespeichert/.test(s)), 'and both said "gespeichert"');
     return 'with the lock both kept; without, one lost while both said saved';
   });
 
@@ -704,8 +780,10 @@ try {
     fs.copyFileSync(path.join(packDir, '015'), path.join(bad, 'broken', '015'));
     fs.writeFileSync(path.join(bad, 'broken', '016'), 'KEINBILD\r\n');
     await page.setInputFiles('#own-dir', path.join(bad, 'broken'));
-    await page.waitForFunction(() => /cannot be played/.test(document.getElementById('own-summary').textContent));
-    assert.match(await page.textContent('#own-summary'), /^Your content cannot be played: it has \d+ errors?/);
+    await page.waitForFunction(() => /kann nicht gespielt/.test(document.getElementById('own-summary').textContent));
+    assert.match(await page.textContent('#own-summary'), /^Ihr Inhalt kann nicht gespielt werden: er hat \d+ Fehler/);
+    // Nothing to play under that: the content stored before is not played instead.
+    assert.equal(await page.isDisabled('#own-play'), true, '"Diesen Inhalt spielen" after a failed upload');
     const report = (await page.textContent('#own-report')).split('\n');
     const firstWarning = report.findIndex((l) => /: warning: /.test(l));
     const lastError = report.map((l) => /: error: /.test(l)).lastIndexOf(true);
@@ -721,7 +799,8 @@ try {
     const zipPath = path.join(bad, 'lying.zip');
     fs.writeFileSync(zipPath, lying);
     await page.setInputFiles('#own-zip', zipPath);
-    await page.waitForFunction(() => /more than 32 MB/.test(document.getElementById('own-summary').textContent));
+    await page.waitForFunction(() => /mehr als 32 MB/.test(document.getElementById('own-summary').textContent));
+    assert.match(await page.textContent('#own-summary'), /^Ihr Inhalt kann nicht gespielt werden: /);
     assert.ok(await page.evaluate(() => window.korva.running === window.korvaGameBefore), 'the same game still runs');
     assert.deepEqual(await stored(), before, 'the stored content is as it was');
     return `${lying.length} bytes of zip refused by what it unpacks to`;

@@ -27,6 +27,12 @@ void HeadlessBackend::Wait(uint32_t ms) {
 // A source may move the clock on to its next key while the game waits for
 // one: the limit holds there too, before the key is read.
 void HeadlessBackend::PollInput(bool blocking) {
+  rule_.BeginLook(blocking);
+  struct Look {
+    input::InputRule& rule;
+    ~Look() { rule.EndLook(); }
+  } look{rule_};
+  if (blocking && KeysWaiting() > 0) return;  // a guest's queued key
   if (keys_) {
     keys_->Poll(now_, blocking);
     if (now_ >= limit_ms_) StopAtTimeLimit(blocking);

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/input/input_rule.h"
 #include "platform/pc/host.h"
 
 namespace pc {
@@ -24,6 +25,9 @@ class KeySource {
   // clock on to its next key; one that has no key for a blocking look ends the
   // run with HaltSignal{kExitInterrupted}.
   virtual void Poll(uint64_t& now, bool blocking) = 0;
+  // The backend's input rule, through which a source's buzzers, touches and
+  // phones go (the machine's own keys go straight into the buffer).
+  virtual void Attach(input::InputRule* rule) { (void)rule; }
 };
 
 class HeadlessBackend : public Backend {
@@ -31,7 +35,9 @@ class HeadlessBackend : public Backend {
   // Without keys every blocking look at the keyboard ends the run; without a
   // stream for messages they stay on the emulated screen alone.
   explicit HeadlessBackend(std::unique_ptr<KeySource> keys = nullptr, std::FILE* messages = stdout)
-      : keys_(std::move(keys)), messages_(messages) {}
+      : keys_(std::move(keys)), messages_(messages) {
+    if (keys_) keys_->Attach(&rule_);
+  }
 
   // The virtual time at which the run is stopped with 130: without a player
   // at the keyboard the game may go on offering answers for ever. `who` sets
@@ -47,8 +53,14 @@ class HeadlessBackend : public Backend {
   void Wait(uint32_t ms) override;
   void PollInput(bool blocking) override;
   void Message(const std::string& line) override;
+  void WaitChanged() override { rule_.WaitChanged(); }
   KeySource* keys() { return keys_.get(); }
-  void SetKeys(std::unique_ptr<KeySource> keys) { keys_ = std::move(keys); }
+  void SetKeys(std::unique_ptr<KeySource> keys) {
+    keys_ = std::move(keys);
+    if (keys_) keys_->Attach(&rule_);
+  }
+  // What a controller, the page's touch controls or a phone would submit.
+  input::InputRule& input() { return rule_; }
 
  private:
   [[noreturn]] void StopAtTimeLimit(bool waiting_for_a_key);
@@ -57,6 +69,7 @@ class HeadlessBackend : public Backend {
   uint64_t limit_ms_ = UINT64_MAX;
   std::string limit_setter_ = "--max-time";
   bool explain_no_keys_ = false;
+  input::InputRule rule_;  // before the keys: their registrations go first
   std::unique_ptr<KeySource> keys_;
   std::FILE* messages_;
 };

@@ -76,6 +76,42 @@ bool DecodeKeys(const std::string& text, std::vector<ScriptKey>* keys, std::stri
   return true;
 }
 
+bool DecodeGuest(const std::string& text, ScriptGuest* guest, std::string* error) {
+  using input::GuestEvent;
+  using input::SourceKind;
+  std::size_t blank = text.find(' ');
+  std::string source = text.substr(0, blank);
+  std::string rest = blank == std::string::npos ? std::string() : text.substr(blank + 1);
+  std::size_t arg_at = rest.find(' ');
+  std::string what = rest.substr(0, arg_at);
+  std::string arg = arg_at == std::string::npos ? std::string() : rest.substr(arg_at + 1);
+  if (source == "pad") {
+    guest->source = SourceKind::Controller;
+  } else if (source == "touch") {
+    guest->source = SourceKind::Touch;
+  } else if (source.size() == 6 && source.starts_with("phone") && source[5] >= '1' && source[5] <= '3') {
+    guest->source = SourceKind::Phone;
+    guest->number = source[5] - '0';
+  } else {
+    *error = "! wants pad, touch or phone1..phone3, then what it did";
+    return false;
+  }
+  bool one_digit = arg.size() == 1 && std::isdigit(static_cast<unsigned char>(arg[0]));
+  if (what == "buzz" && one_digit) guest->event = GuestEvent::Buzz(arg[0] - '0');
+  else if (what == "digit" && one_digit) guest->event = GuestEvent::Digit(arg[0]);
+  else if (what == "yes" && arg.empty()) guest->event = GuestEvent::Yes();
+  else if (what == "no" && arg.empty()) guest->event = GuestEvent::No();
+  else if (what == "key" && arg.empty()) guest->event = GuestEvent::AnyKey();
+  else if (what == "esc" && arg.empty()) guest->event = GuestEvent::Escape();
+  else if (what == "line") guest->event = GuestEvent::Line(arg, true);
+  else if (what == "edit") guest->event = GuestEvent::Line(arg, false);
+  else {
+    *error = "a buzzer does buzz P, yes, no, digit D, key, esc, line TEXT or edit TEXT";
+    return false;
+  }
+  return true;
+}
+
 bool ReadKeyScriptFile(const std::string& path, std::string* text, std::string* error) {
   // Opened without waiting, so that a pipe without a writer cannot hold the start.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -145,11 +181,12 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptItem>* items, std
       keys = p < line.size() ? line.substr(p + 1) : std::string();
     }
     std::string why;
-    if (!DecodeKeys(keys, &item.keys, &why)) {
+    item.guest = !keys.empty() && keys[0] == '!';
+    if (item.guest ? !DecodeGuest(keys.substr(1), &item.what, &why) : !DecodeKeys(keys, &item.keys, &why)) {
       *error = "line " + std::to_string(number) + ": " + why;
       return false;
     }
-    if (!item.keys.empty()) items->push_back(std::move(item));
+    if (item.guest || !item.keys.empty()) items->push_back(std::move(item));
     if (end == text.size()) break;
   }
   return true;
@@ -166,10 +203,28 @@ uint64_t ScriptKeys::DueTime(ScriptItem& item, uint64_t now) {
   return head_due_;
 }
 
+void ScriptKeys::Deliver(const ScriptItem& item) {
+  if (!item.guest) {
+    for (const ScriptKey& k : item.keys) PushCodes(k.codes, k.count);
+    return;
+  }
+  if (!rule_) return;
+  // One registration for each source the script names.
+  int id = static_cast<int>(item.what.source) * 16 + item.what.number;
+  auto it = std::find_if(sources_.begin(), sources_.end(), [&](const auto& s) { return s.first == id; });
+  if (it == sources_.end()) {
+    std::string name = input::KindName(item.what.source);
+    if (item.what.number) name += " " + std::to_string(item.what.number);
+    sources_.emplace_back(id, rule_->Register(item.what.source, name));
+    it = sources_.end() - 1;
+  }
+  it->second->Submit(item.what.event);
+}
+
 void ScriptKeys::DeliverDue(uint64_t now) {
   while (!script_.empty() && script_.front().kind != ScriptItem::Untimed &&
          DueTime(script_.front(), now) <= now) {
-    for (const ScriptKey& k : script_.front().keys) PushCodes(k.codes, k.count);
+    Deliver(script_.front());
     script_.pop_front();
     head_due_set_ = false;
   }
@@ -189,7 +244,12 @@ void ScriptKeys::Poll(uint64_t& now, bool blocking) {
   if (!blocking || KeysWaiting() > 0) return;
   if (script_.empty()) throw HaltSignal{kExitInterrupted};
   ScriptItem& head = script_.front();
-  if (head.kind == ScriptItem::Untimed) {
+  if (head.kind == ScriptItem::Untimed && head.guest) {
+    ScriptItem item = std::move(head);
+    script_.pop_front();
+    head_due_set_ = false;
+    Deliver(item);
+  } else if (head.kind == ScriptItem::Untimed) {
     const ScriptKey k = head.keys[head_typed_++];
     if (head_typed_ == head.keys.size()) {
       script_.pop_front();

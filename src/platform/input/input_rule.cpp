@@ -171,8 +171,8 @@ Outcome InputRule::Take(Source& s, GuestEvent e) {
       break;
     case K::Yes:
     case K::No:
-      // Yes and no answer the game's question; at a page they turn it. The
-      // question after Escape is the keyboard's.
+      // Yes and no answer the game's question; at a page they turn it, as
+      // any key does. The question after Escape is the keyboard's.
       if (wait == KeyWait::AnyKey && !DigitsAskedAt(state_)) {
         q.event = GuestEvent::AnyKey(e.wait);
       } else if (wait == KeyWait::YesNo && !(s.kind() == SourceKind::Phone && KeyboardsQuestion(state_))) {
@@ -183,8 +183,13 @@ Outcome InputRule::Take(Source& s, GuestEvent e) {
       break;
     case K::Digit: {
       int n = DigitsAskedAt(state_);
-      if (e.digit < '1' || e.digit >= '1' + n) return Outcome::Dropped;
-      q.event = e;
+      if (wait == KeyWait::AnyKey && !n) {
+        q.event = GuestEvent::AnyKey(e.wait);  // a page turns at any key
+      } else if (e.digit >= '1' && e.digit < '1' + n) {
+        q.event = e;
+      } else {
+        return Outcome::Dropped;
+      }
       break;
     }
     case K::Line: {
@@ -202,6 +207,7 @@ Outcome InputRule::Take(Source& s, GuestEvent e) {
           o.event.text = e.text;
           o.event.enter = e.enter;
           o.event.wait = e.wait;
+          o.fed = 0;
           Feed();
           return Outcome::Queued;
         }
@@ -258,9 +264,9 @@ bool InputRule::FeedLine(Queued& q) {
     pc::PushKey(kBackspace.ch, kBackspace.scan);
   } else if (same < want.size()) {
     pc::PushKey(static_cast<uint8_t>(want[same]), 0);
-  } else if (q.event.enter) {
+  } else if (q.event.enter && !q.ended) {
     pc::PushKey(kEnter.ch, kEnter.scan);
-    q.event.enter = false;  // once: the Enter ends the line and the wait
+    q.ended = true;  // once: the Enter ends the line and the wait
   } else {
     return false;
   }

@@ -78,6 +78,13 @@ int DigitsAskedAt(const pc::WaitState& state);
 // the keyboard pressed Escape, so the keyboard answers, not a guest's phone.
 bool KeyboardsQuestion(const pc::WaitState& state);
 
+// A guest's event handed over from the thread that received it, with the
+// place (1..3) of the phone it came from.
+struct PlaceEvent {
+  int place = 0;
+  GuestEvent event;
+};
+
 class InputRule {
  public:
   class Source {
@@ -87,6 +94,8 @@ class InputRule {
     Source& operator=(const Source&) = delete;
     SourceKind kind() const { return kind_; }
     const std::string& name() const { return name_; }
+    // The game's wait as the rule knows it (a pad's buttons all buzz during an offer).
+    KeyWait wait() const { return rule_->wait(); }
     // A guest's press or line; Dropped for every event of the keyboard.
     Outcome Submit(const GuestEvent& e);
     // The keyboard's keys, into the buffer as typed (a full buffer loses
@@ -121,12 +130,15 @@ class InputRule {
   void EndLook();
   // A queued event could give a key at the next blocking look.
   bool HasQueued() const;
+  // The game's wait as the rule last heard of it.
+  KeyWait wait() const { return state_.wait; }
 
  private:
   struct Queued {
     int source = 0;
     GuestEvent event;
-    int fed = 0;  // keys fed for it (a line)
+    int fed = 0;         // keys fed for it (a line)
+    bool ended = false;  // its Enter went in
   };
   Outcome Take(Source& s, GuestEvent e);
   void Feed();

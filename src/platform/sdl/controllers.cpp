@@ -7,6 +7,10 @@
 #include <utility>
 
 namespace pc {
+
+using input::GuestEvent;
+using input::Outcome;
+
 namespace {
 
 // Players who come back later find their number waiting; a table of this
@@ -196,97 +200,80 @@ void Controllers::Remove(SDL_JoystickID id) {
   }
 }
 
-void Controllers::Buzz(Device& d, int player, const ButtonContext& ctx, std::vector<DosKey>* keys) {
-  // While the program waits for a key, a buzz is an answer to nothing: it
-  // turns a page, but it is never a "no" (player 2's key) nor a letter of a name.
-  if (ctx.waiting) {
-    keys->push_back(kKeyAny);
-    return;
-  }
-  // Otherwise it is the player's key as if typed, whatever is already in the
-  // buffer: the game decides between buzzes, as it does at the keyboard.
-  if (player < 1 || player > 3) return;
-  keys->push_back(DosKey{static_cast<uint8_t>(kBuzzerKeys[player - 1]), 0});
-  d.buzzed[static_cast<std::size_t>(player)] = true;
+void Controllers::Buzz(Device& d, int player, Source* to) {
+  if (!to) return;
+  // What a buzz means at this moment is the input rule's: the player's key
+  // during an offer, "a key" at a wait, nothing in between. A device without
+  // a player only turns pages.
+  GuestEvent e = player ? GuestEvent::Buzz(player) : GuestEvent::AnyKey();
+  if (to->Submit(e) == Outcome::Buzzed) d.buzzed[static_cast<std::size_t>(player)] = true;
 }
 
-void Controllers::ControllerButton(Device& d, int b, const ButtonContext& ctx,
-                                   std::vector<DosKey>* keys) {
+void Controllers::Answer(const GuestEvent& e, Source* to) {
+  if (to) to->Submit(e);
+}
+
+void Controllers::ControllerButton(Device& d, int b, Source* to) {
   if (d.mapped && b >= 0 && b < static_cast<int>(d.raw_of_button.size()) &&
       d.raw_of_button[b] >= 0 && MappedPlayer(d, d.raw_of_button[b]))
     return;  // the joystick button event carries it
   // While an answer is on offer a player grabs the pad and presses whatever
   // is under his thumb: every button but Back (the players' way to stop) is
   // his buzzer then.
-  if (ctx.offer && !ctx.waiting && b != SDL_CONTROLLER_BUTTON_BACK) {
-    Buzz(d, d.mapped ? 0 : d.seats[0], ctx, keys);
+  if (to && to->wait() == KeyWait::Offer && b != SDL_CONTROLLER_BUTTON_BACK) {
+    Buzz(d, d.mapped ? 0 : d.seats[0], to);
     return;
   }
-  // Yes and no only answer a question the game waits on: pressed at any
-  // other moment they would wait in the buffer, and "N" is player 2's buzz.
   switch (b) {
-    case SDL_CONTROLLER_BUTTON_A:
-      if (ctx.waiting) keys->push_back(kKeyYes);
-      return;
-    case SDL_CONTROLLER_BUTTON_B:
-      if (ctx.waiting) keys->push_back(kKeyNo);
-      return;
-    case SDL_CONTROLLER_BUTTON_START:
-      if (ctx.waiting) keys->push_back(kKeyAny);
-      return;
-    case SDL_CONTROLLER_BUTTON_BACK: keys->push_back(kKeyEscape); return;
+    case SDL_CONTROLLER_BUTTON_A: return Answer(GuestEvent::Yes(), to);
+    case SDL_CONTROLLER_BUTTON_B: return Answer(GuestEvent::No(), to);
+    case SDL_CONTROLLER_BUTTON_START: return Answer(GuestEvent::AnyKey(), to);
+    case SDL_CONTROLLER_BUTTON_BACK: return Answer(GuestEvent::Escape(), to);
     default: break;
   }
-  if (IsBuzzButton(b)) Buzz(d, d.mapped ? 0 : d.seats[0], ctx, keys);
+  if (IsBuzzButton(b)) Buzz(d, d.mapped ? 0 : d.seats[0], to);
 }
 
-void Controllers::JoystickButton(Device& d, int n, const ButtonContext& ctx,
-                                 std::vector<DosKey>* keys) {
+void Controllers::JoystickButton(Device& d, int n, Source* to) {
   if (int p = d.mapped ? MappedPlayer(d, n) : 0) {
-    Buzz(d, p, ctx, keys);
+    Buzz(d, p, to);
     return;
   }
   if (d.kind == Kind::Controller) return;  // its controller event carries it
   if (d.kind == Kind::Joystick) {
-    Buzz(d, d.mapped ? 0 : d.seats[0], ctx, keys);
+    Buzz(d, d.mapped ? 0 : d.seats[0], to);
     return;
   }
   int handset = n / kHandsetButtons;
   if (handset >= kHandsets) return;
   int seat = d.mapped ? 0 : d.seats[static_cast<std::size_t>(handset)];
-  if (ctx.offer && !ctx.waiting && n % kHandsetButtons != 4) {  // all but blue, as on a pad
-    Buzz(d, seat, ctx, keys);
+  if (to && to->wait() == KeyWait::Offer && n % kHandsetButtons != 4) {  // all but blue, as on a pad
+    Buzz(d, seat, to);
     return;
   }
   switch (n % kHandsetButtons) {
-    case 0: Buzz(d, seat, ctx, keys); break;
-    case 1:  // yellow
-      if (ctx.waiting) keys->push_back(kKeyAny);
-      break;
-    case 2:  // green
-      if (ctx.waiting) keys->push_back(kKeyYes);
-      break;
-    case 3:  // orange
-      if (ctx.waiting) keys->push_back(kKeyNo);
-      break;
-    default: keys->push_back(kKeyEscape); break;  // blue
+    case 0: Buzz(d, seat, to); break;
+    case 1: Answer(GuestEvent::AnyKey(), to); break;  // yellow
+    case 2: Answer(GuestEvent::Yes(), to); break;     // green
+    case 3: Answer(GuestEvent::No(), to); break;      // orange
+    default: Answer(GuestEvent::Escape(), to); break;  // blue
   }
 }
 
-bool Controllers::Handle(const SDL_Event& e, const ButtonContext& ctx, std::vector<DosKey>* keys) {
+bool Controllers::Handle(const SDL_Event& e, Source* to) {
   switch (e.type) {
     case SDL_JOYDEVICEADDED: Add(e.jdevice.which); return false;
     case SDL_CONTROLLERDEVICEADDED: Add(e.cdevice.which); return false;
     case SDL_JOYDEVICEREMOVED: Remove(e.jdevice.which); return false;
     case SDL_CONTROLLERBUTTONDOWN:
       if (Device* d = Find(e.cbutton.which); d && d->pad) {
-        ControllerButton(*d, e.cbutton.button, ctx, keys);
+        ControllerButton(*d, e.cbutton.button, to);
         return true;
       }
       return false;
     case SDL_JOYBUTTONDOWN:
       if (Device* d = Find(e.jbutton.which)) {
-        JoystickButton(*d, e.jbutton.button, ctx, keys);
+        JoystickButton(*d, e.jbutton.button, to);
         return true;
       }
       return false;
@@ -299,7 +286,7 @@ bool Controllers::Handle(const SDL_Event& e, const ButtonContext& ctx, std::vect
       bool& down = d->trigger_down[static_cast<std::size_t>(t)];
       if (!down && e.caxis.value > kTriggerPressed) {
         down = true;
-        Buzz(*d, d->mapped ? 0 : d->seats[0], ctx, keys);
+        Buzz(*d, d->mapped ? 0 : d->seats[0], to);
         return true;
       }
       if (down && e.caxis.value < kTriggerReleased) down = false;
@@ -372,12 +359,11 @@ int ListBuzzers(const ViewOptions& opts) {
   std::string text;
   {
     Controllers c(opts.buzzers);
-    std::vector<DosKey> keys;
     // Some drivers find their devices a moment after the start.
     Uint32 until = SDL_GetTicks() + 300;
     SDL_Event e;
     do {
-      while (SDL_PollEvent(&e)) c.Handle(e, ButtonContext{}, &keys);
+      while (SDL_PollEvent(&e)) c.Handle(e, nullptr);
       SDL_Delay(10);
     } while (!SDL_TICKS_PASSED(SDL_GetTicks(), until));
     text = c.Describe();

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Game controllers, joysticks and party buzzer sets as the players' buzzers.
-// A press becomes the DOS key a player would have typed (Y, N, +), so the
-// game's own buzzer rules decide everything; what this adds is who holds
-// which button, and when a button must not become a key at all.
+// A press is submitted to the input rule as what its player did (a buzz, a
+// yes, a no, "a key", Escape), and the rule decides which key that is at the
+// game's wait; what this adds is who holds which button.
 #pragma once
 #include <SDL2/SDL.h>
 
@@ -10,25 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/input_rule.h"
 #include "platform/pc/host.h"
 #include "platform/view/view_options.h"
 #include "platform/sdl/sdl_keymap.h"
 
 namespace pc {
 
-// The players' keys, as the game reads them (players 1..3).
-inline constexpr char kBuzzerKeys[3] = {'Y', 'N', '+'};
-inline constexpr DosKey kKeyYes{'J', 0}, kKeyNo{'N', 0}, kKeyEscape{27, 0x01}, kKeyAny{9, 0x0F};
-
 // A party buzzer set: one joystick of four handsets with five buttons each,
 // the big red one first, then yellow, green, orange, blue.
 inline constexpr int kHandsets = 4, kHandsetButtons = 5;
-
-// What the program does when a button goes down, as far as the buttons care.
-struct ButtonContext {
-  bool waiting = false;  // it waits for a key with an empty buffer
-  bool offer = false;    // an answer is on offer: there is nothing to say yes or no to
-};
 
 class Controllers {
  public:
@@ -37,9 +28,11 @@ class Controllers {
   Controllers(const Controllers&) = delete;
   Controllers& operator=(const Controllers&) = delete;
 
-  // A joystick or game controller event; the keys it means are added to
-  // *keys. True when a button of a device went down (any button, any device).
-  bool Handle(const SDL_Event& e, const ButtonContext& ctx, std::vector<DosKey>* keys);
+  using Source = input::InputRule::Source;
+  // A joystick or game controller event; what its button means goes to `to`
+  // (null: nowhere). True when a button of a device went down (any button,
+  // any device).
+  bool Handle(const SDL_Event& e, Source* to);
   // The game took player's buzz: the devices that buzzed for him since the
   // last time rumble.
   void Acknowledge(int player);
@@ -77,9 +70,10 @@ class Controllers {
   void BindButtons(Device& d);
   void Seat(Device& d);
   void ShowPlayer(Device& d);
-  void Buzz(Device& d, int player, const ButtonContext& ctx, std::vector<DosKey>* keys);
-  void ControllerButton(Device& d, int button, const ButtonContext& ctx, std::vector<DosKey>* keys);
-  void JoystickButton(Device& d, int button, const ButtonContext& ctx, std::vector<DosKey>* keys);
+  void Buzz(Device& d, int player, Source* to);
+  static void Answer(const input::GuestEvent& e, Source* to);
+  void ControllerButton(Device& d, int button, Source* to);
+  void JoystickButton(Device& d, int button, Source* to);
 
   std::vector<BuzzerMapping> mappings_;
   std::vector<Device> devices_;

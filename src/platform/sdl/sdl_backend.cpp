@@ -86,8 +86,6 @@ class SdlBackend : public Backend {
   WindowVideo video_;
   Speaker speaker_;
   BellSchedule bell_;
-  bool waiting_ = false;  // inside a ReadKey that has no key yet
-  bool offer_ = false;    // the game offers an answer and polls for buzzes
   uint64_t start_ns_ = MonotonicNs();
   bool quit_ = false;
   bool speaker_due_ = false;  // sound is wanted and the device not yet looked for
@@ -181,9 +179,9 @@ void SdlBackend::CheckEnd() {
 
 void SdlBackend::TakeCompanionKeys() {
   if (!companion_) return;
-  std::vector<DosKey> keys;
-  companion_->TakeKeys(&keys);
-  input_.Arrived(keys);
+  std::vector<input::PlaceEvent> events;
+  companion_->TakeEvents(&events);
+  if (!events.empty()) input_.Arrived(events);
 }
 
 void SdlBackend::Handle(const SDL_Event& e) {
@@ -194,7 +192,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERAXISMOTION:
-      input_.Controller(e, ButtonContext{waiting_, offer_});
+      input_.Controller(e);
       break;
     case SDL_QUIT: quit_ = true; break;
     case SDL_KEYDOWN:
@@ -262,17 +260,19 @@ void SdlBackend::Wait(uint32_t ms) {
 }
 
 void SdlBackend::PollInput(bool blocking) {
-  // Which controller buttons become keys depends on whether the game waits.
-  struct Waiting {
-    bool& flag;
-    ~Waiting() { flag = false; }
-  } waiting{waiting_ = blocking};
+  // What a buzzer's press means depends on whether the game waits.
+  input_.BeginLook(blocking);
+  struct Look {
+    WindowInput& input;
+    ~Look() { input.EndLook(); }
+  } look{input_};
+  bool offer = input_.offer();
   // During an offer the frames are presented in its pauses. Once a player has
   // buzzed there are no pauses, and the rest of the answer is drawn and the
   // keyboard looked at up to the 50th step: a frame presented at one of these
   // looks (some milliseconds of scaling) would hold the offer open for a
   // later press, and would show a picture that is outdated at once.
-  Pump(blocking || !offer_);
+  Pump(blocking || !offer);
   CheckEnd();
   if (!blocking) {
     // A look at the keyboard costs what it costs on the PC: the buzzer race
@@ -283,7 +283,7 @@ void SdlBackend::PollInput(bool blocking) {
     if (KeysWaiting() == 0 && ++idle_polls_ > kSpinPolls) {
       idle_polls_ = 0;
       SleepUntil(std::min(MonotonicNs() + kMs, NextDue(MonotonicNs())));
-      Pump(!offer_);
+      Pump(!offer);
       CheckEnd();
     }
     return;
@@ -298,9 +298,10 @@ void SdlBackend::PollInput(bool blocking) {
 }
 
 void SdlBackend::WaitChanged() {
-  // Whatever the offer drew after its last pause is presented at the next
-  // look or pause after it, which comes at once: the game scores the buzz.
-  offer_ = CurrentWaitState().wait == KeyWait::Offer;
+  // The input rule judges every buzzer's press by the wait. Whatever the
+  // offer drew after its last pause is presented at the next look or pause
+  // after it, which comes at once: the game scores the buzz.
+  input_.WaitChanged();
   if (companion_) companion_->WaitChanged();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/input_rule.h"
 #include "platform/pc/host.h"
 #include "platform/pc/render.h"
 #include "platform/view/keymap.h"
@@ -16,12 +17,13 @@
 namespace pc {
 
 // Buzzers that live on a thread of their own (the phones): the window takes
-// their keys on the game's thread wherever it takes the keyboard's, a wake
+// their events on the game's thread wherever it takes the keyboard's and
+// hands them to the input rule, which decides what they mean; a wake
 // from their thread makes a waiting window look at once, and their picture
 // (the join code) stands in the black bars beside the screen.
 struct WindowCompanion {
   virtual ~WindowCompanion() = default;
-  virtual void TakeKeys(std::vector<DosKey>* keys) = 0;
+  virtual void TakeEvents(std::vector<input::PlaceEvent>* events) = 0;
   virtual void SetWake(std::function<void()> wake) = 0;
   virtual void WaitChanged() {}
   virtual void BuzzTaken(int player) { (void)player; }

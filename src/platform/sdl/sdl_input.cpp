@@ -14,10 +14,6 @@ namespace {
 constexpr uint64_t kRepeatDelayNs = 500 * kMs;
 constexpr uint64_t kRepeatPeriodNs = 1000000000ull * 10 / 109;
 
-void Deliver(const std::vector<DosKey>& keys) {
-  for (const DosKey& k : keys) PushKey(k.ch, k.scan);  // a full buffer loses it, as the BIOS does
-}
-
 }  // namespace
 
 WindowKey WindowInput::KeyDown(const SDL_KeyboardEvent& k) {
@@ -79,22 +75,18 @@ void WindowInput::Text(const char* text) {
   text_belongs_to_held_ = false;
 }
 
-void WindowInput::Controller(const SDL_Event& e, const ButtonContext& ctx) {
-  std::vector<DosKey> keys;
-  bool pressed = controllers_.Handle(e, ctx, &keys);
-  if (fatal_wait_) {
-    fatal_key_ = fatal_key_ || pressed;
-    return;
-  }
-  Deliver(keys);
+void WindowInput::Controller(const SDL_Event& e) {
+  bool pressed = controllers_.Handle(e, fatal_wait_ ? nullptr : pads_.get());
+  if (fatal_wait_) fatal_key_ = fatal_key_ || pressed;
 }
 
-void WindowInput::Arrived(const std::vector<DosKey>& keys) {
+void WindowInput::Arrived(const std::vector<input::PlaceEvent>& events) {
   if (fatal_wait_) {
-    fatal_key_ = fatal_key_ || !keys.empty();
+    fatal_key_ = fatal_key_ || !events.empty();
     return;
   }
-  Deliver(keys);
+  for (const input::PlaceEvent& e : events)
+    phones_[e.place >= 1 && e.place <= 3 ? e.place : 0]->Submit(e.event);
 }
 
 void WindowInput::Repeat(uint64_t now) {

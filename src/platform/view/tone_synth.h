@@ -36,6 +36,8 @@ class ToneStream {
   void SetTone(uint16_t hz, uint64_t at_ns);
   // The next n samples, asked for at now_ns (the clock of SetTone).
   void Fill(float* out, int n, uint64_t now_ns);
+  // Silent, with no tone to come: every sample is silence until SetTone.
+  bool Quiet() const { return synth_.idle() && changes_.empty(); }
 
  private:
   struct Change {

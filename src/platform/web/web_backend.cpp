@@ -9,16 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/cp437.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/replacement_file.h"
 #include "platform/pc/render.h"
-#include "platform/view/prompts.h"
 #include "platform/view/tone_synth.h"
 #include "platform/web/web_keymap.h"
 
 // The page's side: shows a frame of RGBA pixels of which rows y0..y1 changed.
 EM_JS(void, korva_js_show, (const uint8_t* rgba, int w, int h, int y0, int y1), {
   if (Module.korvaShow) Module.korvaShow(HEAPU8.subarray(rgba, rgba + w * h * 4), w, h, y0, y1);
+});
+
+// A tone is coming: the page's sound card, which stops asking for samples
+// during a long silence, asks again.
+EM_JS(void, korva_js_sound_wake, (), {
+  if (Module.korvaSoundWake) Module.korvaSoundWake();
 });
 
 // Whether the game waits for a key it cannot go on without (the page's tests
@@ -98,10 +104,17 @@ std::vector<float> g_samples;
 
 uint64_t NowNs() { return static_cast<uint64_t>(emscripten_get_now() * 1e6); }
 
+class WebBackend;
+WebBackend* g_backend = nullptr;  // the game that runs, for the page's events
+
 class WebBackend : public Backend {
  public:
-  explicit WebBackend(MonoTint mono) { g_mono = mono; }
+  explicit WebBackend(MonoTint mono) {
+    g_mono = mono;
+    g_backend = this;
+  }
   ~WebBackend() override {
+    if (g_backend == this) g_backend = nullptr;
     if (g_tone) g_tone->SetTone(0, bell_.ToneStart(NowNs()));
   }
 
@@ -110,12 +123,21 @@ class WebBackend : public Backend {
   void PollInput(bool blocking) override;
   void ScreenChanged() override { dirty_ = true; }
   void Tone(uint16_t hz) override {
-    if (g_tone) g_tone->SetTone(hz, bell_.ToneStart(NowNs()));
+    if (!g_tone) return;
+    g_tone->SetTone(hz, bell_.ToneStart(NowNs()));
+    korva_js_sound_wake();
   }
   void Bell() override {
-    if (g_tone) bell_.Ring(*g_tone, NowNs());
+    if (!g_tone) return;
+    bell_.Ring(*g_tone, NowNs());
+    korva_js_sound_wake();
   }
   void WaitChanged() override;
+  void Type(const std::vector<DosKey>& keys) { keyboard_->Type(keys); }
+  bool Touch(const input::GuestEvent& e) {
+    input::Outcome o = touch_->Submit(e);
+    return o != input::Outcome::Dropped;
+  }
   void FatalEnd() override {
     // The message stands on the text screen (its bells ring out); the page
     // says the game has ended.
@@ -129,6 +151,10 @@ class WebBackend : public Backend {
   void Yield(double ms);
   void Present();
 
+  // The rule first: the registrations go before it.
+  input::InputRule rule_;
+  std::unique_ptr<input::InputRule::Source> keyboard_ = rule_.Register(input::SourceKind::Keyboard, "keyboard");
+  std::unique_ptr<input::InputRule::Source> touch_ = rule_.Register(input::SourceKind::Touch, "touch");
   BellSchedule bell_;
   double start_ms_ = emscripten_get_now();
   double last_present_ms_ = -1e9, last_yield_ms_ = emscripten_get_now();
@@ -140,26 +166,31 @@ class WebBackend : public Backend {
   int shown_w_ = 0;
 };
 
-// The digits a wait asks for: the player count on the status line, the level
-// in the headline; 0 when the wait takes any key.
-int DigitsAsked(const WaitState& w) {
-  if (w.wait != KeyWait::AnyKey) return 0;
-  if (int n = ::DigitsAsked(w.status.view())) return n;
-  return ::DigitsAsked(w.headline.view());
-}
-
 void WebBackend::WaitChanged() {
   static constexpr const char* kNames[] = {"none", "offer", "any", "yesno", "line"};
+  rule_.WaitChanged();
   WaitState w = CurrentWaitState();
   offer_ = w.wait == KeyWait::Offer;
   nlohmann::json j;
   j["wait"] = kNames[static_cast<int>(w.wait)];
   j["status"] = w.status.utf8();
-  j["digits"] = DigitsAsked(w);
+  j["digits"] = input::DigitsAskedAt(w);
   j["serial"] = w.serial;
   nlohmann::json players = nlohmann::json::array();
   for (int i = 1; i <= w.player_count; ++i) players.push_back({{"name", w.names[i].utf8()}, {"score", w.scores[i]}});
   j["players"] = players;
+  // A text page's rows, for a phone's page to show them readable beside the
+  // screen (80 columns on a phone's width are too small to read).
+  if (g_current_machine && M().mode == ScreenMode::Text) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (const auto& cells : M().text) {
+      std::string row;
+      for (const TextCell& c : cells) row += static_cast<char>(c.ch);
+      row.erase(row.find_last_not_of(' ') + 1);
+      rows.push_back(cp437::ToUtf8(row));
+    }
+    j["text"] = rows;
+  }
   korva_js_wait_changed(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
 }
 
@@ -229,6 +260,11 @@ void WebBackend::Wait(uint32_t ms) {
 }
 
 void WebBackend::PollInput(bool blocking) {
+  rule_.BeginLook(blocking);
+  struct Look {
+    input::InputRule& rule;
+    ~Look() { rule.EndLook(); }
+  } look{rule_};
   // An offer polls once per letter, after its pause, and after a buzz up to
   // its 50th step without pauses: those looks neither show a frame nor wait,
   // so the offer ends at once after the buzz (its frames come in its pauses).
@@ -275,9 +311,14 @@ void SetWebMono(MonoTint tint) {
 
 bool WebKeyDown(const char* key, const char* code, int mods) {
   std::vector<DosKey> keys = MapWebKey(key, code, mods);
-  for (const DosKey& k : keys) PushKey(k.ch, k.scan);  // a full buffer loses it, as the BIOS does
+  // A full buffer loses them, as the BIOS does.
+  if (g_backend) g_backend->Type(keys);
+  else
+    for (const DosKey& k : keys) PushKey(k.ch, k.scan);
   return !keys.empty();
 }
+
+bool WebTouch(const input::GuestEvent& e) { return g_backend && g_backend->Touch(e); }
 
 const float* WebAudioFill(int n, int sample_rate) {
   if (n <= 0) return nullptr;
@@ -289,7 +330,12 @@ const float* WebAudioFill(int n, int sample_rate) {
   }
   g_samples.resize(static_cast<std::size_t>(n));
   g_tone->Fill(g_samples.data(), n, NowNs());
+  // Most blocks are silence (the speaker clicks now and then): the page then
+  // copies nothing.
+  if (std::all_of(g_samples.begin(), g_samples.end(), [](float v) { return v == 0.0f; })) return nullptr;
   return g_samples.data();
 }
+
+bool WebAudioQuiet() { return !g_tone || g_tone->Quiet(); }
 
 }  // namespace pc

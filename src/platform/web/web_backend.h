@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/input/input_rule.h"
 #include "platform/pc/host.h"
 #include "platform/pc/render.h"
 
@@ -24,8 +25,14 @@ void SetWebMono(MonoTint tint);
 // From the page's event handlers, between the game's waits.
 // A keydown; true when it meant a key to the PC (the page then keeps it from the browser).
 bool WebKeyDown(const char* key, const char* code, int mods);
-// The next n samples of the speaker at the sound card's rate; null while the
-// game has no speaker.
+// A touch control: what a player did there (a buzzer, Ja, Nein, a digit,
+// Weiter, Esc, the Name field's text), for the input rule to judge; true
+// when it gave or will give the game a key (the page then wakes it).
+bool WebTouch(const input::GuestEvent& e);
+// The next n samples of the speaker at the sound card's rate; null while they
+// are all silence, or the game has no speaker.
 const float* WebAudioFill(int n, int sample_rate);
+// The speaker is silent and no tone is set to come.
+bool WebAudioQuiet();
 
 }  // namespace pc

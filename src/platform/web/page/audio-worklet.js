@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The speaker's samples on the audio thread: the game's code makes them on
 // the page's thread in blocks, this plays them in order from a ring and asks
-// for the next block while two are still in hand; a gap plays silence. Nothing
-// is allocated per call: the audio thread runs this 375 times a second.
+// for the next block while two are still in hand; a gap plays silence. During
+// a long silence the page says so and this stops asking (the page's thread
+// then sleeps) until the page says a tone is coming. Nothing is allocated per
+// call: the audio thread runs this 375 times a second.
 class KorvaSpeaker extends AudioWorkletProcessor {
   constructor(options) {
     super();
@@ -11,9 +13,15 @@ class KorvaSpeaker extends AudioWorkletProcessor {
     this.read = 0;
     this.held = 0;
     this.asked = 0;
+    this.quiet = false;
     this.port.onmessage = (e) => {
+      if (e.data.wake) {
+        this.quiet = false;
+        return;
+      }
       this.asked--;
-      const b = e.data;
+      this.quiet = e.data.quiet;
+      const b = e.data.samples;
       const n = Math.min(b.length, this.ring.length - this.held);
       let w = (this.read + this.held) % this.ring.length;
       for (let i = 0; i < n; i++) {
@@ -35,7 +43,7 @@ class KorvaSpeaker extends AudioWorkletProcessor {
     for (let i = n; i < out.length; i++) out[i] = 0;
     this.read = r;
     this.held -= n;
-    while (this.held + this.asked * this.block < 2 * this.block) {
+    while (!this.quiet && this.held + this.asked * this.block < 2 * this.block) {
       this.asked++;
       this.port.postMessage(this.block);
     }

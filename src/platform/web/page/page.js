@@ -12,8 +12,10 @@ const params = new URLSearchParams(location.search);
 // Scores and a player's own content live under /save, in the browser's
 // IndexedDB, and survive a reload.
 const CONTENT = '/content', SAVE = '/save', OWN = SAVE + '/own';
-const OWN_PACK = '\u0001own';
+const OWN_PACK = '\u0001own', OWN_NAME = 'Ihr eigener Inhalt';
 const MAX_OWN_BYTES = 32 << 20;
+const CANNOT_PLAY = 'Ihr Inhalt kann nicht gespielt werden:', NOTHING_CHANGED = 'Nichts wurde geändert.';
+const TOO_BIG_ZIP = 'die Zip-Datei entpackt sich zu mehr als 32 MB', DAMAGED_ZIP = 'die Zip-Datei ist beschädigt';
 
 const page = {
   running: null,          // the promise of the game in progress
@@ -28,7 +30,7 @@ const page = {
   audioRecord: null,      // the samples played, while a test listens
   audioRate: 0,
   wait: null,             // what the game waits for, as the game announced it last
-  keysSent: [],           // the keys the touch controls gave, with ?trace
+  keysSent: [],           // what the touch controls sent, with ?trace
   wakeLock: false,        // the screen is kept awake
 };
 window.korva = page;
@@ -52,7 +54,7 @@ var Module = {
 
 function fail(e) {
   console.error(e);
-  setState('The page could not start the game: ' + e);
+  setState('Die Seite konnte das Spiel nicht starten: ' + e);
 }
 
 function setState(text) { $('game-state').textContent = text; }
@@ -213,7 +215,10 @@ function sendKey(key, code = '', mods = 0) {
 function wakeGame() {
   if (Module.korvaCutSleep) Module.korvaCutSleep();
 }
-window.addEventListener('pointerdown', startAudio, true);
+// A touch lets the page sound only once the finger lifts (WebKit, Firefox
+// and the standard count that as the gesture, not the touch itself), so the
+// first tap starts the sound at its end too.
+for (const ev of ['pointerdown', 'pointerup', 'touchend', 'click']) window.addEventListener(ev, startAudio, true);
 
 function startAudio() {
   if ($('mute').checked) return;
@@ -223,7 +228,7 @@ function startAudio() {
   }
   const Ctx = window.AudioContext || window.webkitAudioContext;
   if (!Ctx || !Module._korva_audio) {
-    if (!Ctx) $('sound-notice').textContent = 'This browser has no Web Audio: the game plays silently.';
+    if (!Ctx) $('sound-notice').textContent = 'Dieser Browser hat kein Web Audio: das Spiel bleibt stumm.';
     return;
   }
   const ctx = new Ctx();
@@ -232,17 +237,23 @@ function startAudio() {
   // The band-limited square wave is made by the game's own code; the page
   // only hands its samples on, in blocks of this size.
   const block = 1024;
+  const mute = $('mute');
   const fill = (data) => {
-    // Muted, the samples are taken all the same, so that the tones do not pile up.
+    // Muted, the samples are taken all the same, so that the tones do not
+    // pile up. A silent block comes as no samples at all.
     const p = page.running ? Module._korva_audio(data.length, ctx.sampleRate) : 0;
-    if (p && !$('mute').checked) {
+    if (p && !mute.checked) {
       const samples = HEAPF32.subarray(p >> 2, (p >> 2) + data.length);
       data.set(samples);
-      for (const v of samples) page.audioPeak = Math.max(page.audioPeak, Math.abs(v));
+      let peak = page.audioPeak;
+      for (let i = 0; i < samples.length; i++) peak = Math.max(peak, Math.abs(samples[i]));
+      page.audioPeak = peak;
       if (page.audioRecord) page.audioRecord.push(samples.slice());
-    } else {
-      data.fill(0);
+      return true;
     }
+    data.fill(0);
+    if (page.audioRecord && page.running) page.audioRecord.push(new Float32Array(data.length));
+    return false;
   };
   const viaScriptProcessor = () => {
     // Where there is no audio worklet (a page not served from localhost or
@@ -256,10 +267,23 @@ function startAudio() {
     ctx.audioWorklet.addModule('audio-worklet.js').then(() => {
       const node = new AudioWorkletNode(ctx, 'korva-speaker', {
         numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1], processorOptions: { block } });
+      // After this many silent blocks in a row with no tone to come, the
+      // worklet stops asking until the game sets a tone (a gap shorter than
+      // a block between two tones is played as asked, sample for sample).
+      const QUIET_BLOCKS = 1;
+      let silent = 0;
       node.port.onmessage = (e) => {
         const data = new Float32Array(e.data);
-        fill(data);
-        node.port.postMessage(data, [data.buffer]);
+        silent = fill(data) ? 0 : silent + 1;
+        const quiet = silent >= QUIET_BLOCKS && !!Module._korva_audio_quiet();
+        page.audio.quiet = quiet;
+        node.port.postMessage({ samples: data, quiet }, [data.buffer]);
+      };
+      Module.korvaSoundWake = () => {
+        if (!page.audio.quiet) return;
+        page.audio.quiet = false;
+        silent = 0;
+        node.port.postMessage({ wake: true });
       };
       node.connect(ctx.destination);
       page.audio.node = node;
@@ -316,14 +340,23 @@ window.addEventListener('pointerdown', (e) => {
   }
 }, true);
 
-// A key from a control, traced with ?trace for the tests.
-function touchKey(key, code = '') {
-  if (params.has('trace')) page.keysSent.push(key);
+// What a player did on a control, for the game's one input rule to judge at
+// the wait the page shows (a buzzer is never a letter, a yes or a no);
+// traced with ?trace for the tests.
+const TOUCH = { buzz: 0, j: 1, n: 2, digit: 3, ' ': 4, Escape: 5, line: 6, edit: 7 };
+const TOUCH_TEXT_BYTES = 256;
+let touchText = 0;
+function touchPress(what, arg = 0, text = '', traced = what) {
+  if (params.has('trace')) page.keysSent.push(traced);
   startAudio();
-  return sendKey(key, code);
+  if (!Module._korva_touch || !page.running) return false;
+  if (!touchText) touchText = Module._malloc(TOUCH_TEXT_BYTES);
+  stringToUTF8(text, touchText, TOUCH_TEXT_BYTES);
+  const meant = !!Module._korva_touch(TOUCH[what], arg, touchText, page.wait ? page.wait.serial : -1);
+  if (meant) wakeGame();
+  return meant;
 }
 
-const BUZZER_KEYS = ['', 'y', 'n', '+'];
 function showWaitControls(w) {
   const touch = document.body.classList.contains('touch');
   const count = w.players.length;
@@ -368,6 +401,7 @@ function showWaitControls(w) {
 function waitChanged(w) {
   const was = page.wait;
   page.wait = w;
+  showTextPage(w);
   if (was && was.wait === 'line' && w.wait !== 'line' && w.wait !== 'none') {
     lineValue = lineField.value = '';
     // The soft keyboard goes with the line.
@@ -376,22 +410,73 @@ function waitChanged(w) {
   showWaitControls(w);
 }
 
+// A text page's lines beside the screen, readable on a phone upright (the
+// screen's 80 columns are too small there); the screen stays as it is.
+function showTextPage(w) {
+  if (w.wait === 'none') return;
+  const pane = $('text-page');
+  const rows = w.text || null;
+  document.body.classList.toggle('text-page', !!rows);
+  pane.hidden = !rows;
+  if (!rows) return;
+  const text = rows.join('\n');
+  if (pane.dataset.text === text) return;
+  pane.dataset.text = text;
+  // Each row on its own line, without the spaces that placed it in 80
+  // columns; a row that stood in the middle stays there. Runs of empty rows
+  // become one gap.
+  pane.replaceChildren();
+  let gap = false;
+  for (const row of rows) {
+    const body = row.trim();
+    if (!body) { gap = pane.childNodes.length > 0; continue; }
+    if (gap) pane.append(document.createElement('div'));
+    gap = false;
+    const line = document.createElement('div');
+    const lead = row.length - row.trimStart().length;
+    if (lead > 0 && Math.abs(lead - (80 - row.length)) <= 2) line.className = 'centred';
+    line.textContent = body;
+    pane.append(line);
+  }
+  pane.scrollTop = 0;
+}
+
+// When the game has ended, the panel offers the next game and the page's
+// settings, by touch too; the wait's controls go.
+function gameEnded(ended) {
+  document.body.classList.toggle('ended', ended);
+  if (ended) {
+    page.wait = null;
+    document.body.classList.remove('text-page');
+    $('text-page').hidden = true;
+  }
+  draw();
+}
+$('again').addEventListener('click', () => { startAudio(); restart(); });
+$('settings').addEventListener('click', () => {
+  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+  $('controls').scrollIntoView({ block: 'start' });
+});
+
 // A buzzer counts at the touch itself, not at its end: two fingers are two
 // keys in the order they came down.
 for (const i of [1, 2, 3]) {
   const b = $('buzz' + i);
   b.addEventListener('pointerdown', (e) => {
     e.preventDefault();
-    touchKey(BUZZER_KEYS[i]);
+    touchPress('buzz', i, '', 'buzz' + i);
     b.classList.add('pressed');
   });
   for (const ev of ['pointerup', 'pointercancel', 'pointerleave'])
     b.addEventListener(ev, () => b.classList.remove('pressed'));
   // Pressed without a pointer (a screen reader, the keyboard): a click.
-  b.addEventListener('click', (e) => { if (e.detail === 0) touchKey(BUZZER_KEYS[i]); });
+  b.addEventListener('click', (e) => { if (e.detail === 0) touchPress('buzz', i, '', 'buzz' + i); });
 }
-for (const b of document.querySelectorAll('#panel [data-key]'))
-  b.addEventListener('click', () => touchKey(b.dataset.key));
+for (const b of document.querySelectorAll('#panel [data-key]')) {
+  const k = b.dataset.key;
+  b.addEventListener('click', () => (/^[1-9]$/.test(k) ? touchPress('digit', k.charCodeAt(0), '', k)
+                                                      : touchPress(k, 0, '', k)));
+}
 
 // The text field: what the soft keyboard types (its events are input events,
 // not keys), as the game's characters; Enter ends the line.
@@ -404,19 +489,15 @@ function lineTakes(ch) {
   const c = ch.codePointAt(0);
   return ch === ' ' || (c >= 65 && c < 127) || CP437_TEXT.includes(ch);
 }
+// The field's whole text goes to the game, which types it at its own pace,
+// so a paste or an autocorrection of many letters arrives whole.
 lineField.addEventListener('input', () => {
-  const typed = [...lineField.value.normalize('NFC')].filter(lineTakes);
-  const before = [...lineValue];
-  let same = 0;
-  while (same < before.length && same < typed.length && before[same] === typed[same]) same++;
-  for (let k = before.length; k > same; k--) touchKey('Backspace', 'Backspace');
-  const kept = typed.slice(0, Math.max(same, Math.min(typed.length, LINE_MAX)));
-  for (const ch of kept.slice(same)) touchKey(ch);
-  lineValue = kept.join('');
+  lineValue = [...lineField.value.normalize('NFC')].filter(lineTakes).slice(0, LINE_MAX).join('');
   if (lineField.value !== lineValue) lineField.value = lineValue;
+  touchPress('edit', 0, lineValue);
 });
 function endLine() {
-  touchKey('Enter', 'Enter');
+  touchPress('line', 0, lineValue, 'Enter');
   lineValue = lineField.value = '';
 }
 $('line-form').addEventListener('submit', (e) => { e.preventDefault(); endLine(); });
@@ -539,7 +620,7 @@ async function giveStoreTurn(path, written) {
   if (release) release();
   if (written) {
     page.saves++;
-    setState(ok ? 'High scores saved in this browser.' : 'This browser would not keep the high scores.');
+    setState(ok ? 'Bestenliste in diesem Browser gespeichert.' : 'Dieser Browser wollte die Bestenliste nicht behalten.');
   }
 }
 
@@ -567,7 +648,7 @@ function holdsContent(dir) {
 // default first), then any other folder that holds content.
 function packs() {
   const list = [];
-  if (holdsContent(CONTENT)) list.push({ id: '', name: 'bundled content' });
+  if (holdsContent(CONTENT)) list.push({ id: '', name: 'mitgelieferter Inhalt' });
   const known = UTF8ToString(Module._korva_packs()).split('\n').filter(Boolean);
   const folders = FS.readdir(CONTENT).filter((n) => n !== '.' && n !== '..' &&
                                                   isDir(CONTENT + '/' + n) && holdsContent(CONTENT + '/' + n));
@@ -598,6 +679,7 @@ function play() {
   const seed = params.has('seed') ? Number(params.get('seed')) >>> 0
                                   : (Math.random() * 4294967296) >>> 0;
   setState('');
+  gameEnded(false);
   page.scoreFile = own ? OWN + '/KORVLINT.HSC' : scoreFileOf(s.pack);
   page.running = Module.ccall('korva_play', 'number',
                               ['number', 'number', 'string', 'string', 'number', 'number'],
@@ -614,8 +696,9 @@ function play() {
       page.restartWanted = false;
       return play();
     }
-    if (code === 0) setState('The game has ended. "Start again" plays another round.');
-    else if (code !== 130) setState('The game stopped with exit code ' + code + ': the screen says why.');
+    if (code !== 130) gameEnded(true);
+    if (code === 0) setState('Das Spiel ist zu Ende. „Neues Spiel“ spielt noch eine Runde.');
+    else if (code !== 130) setState('Das Spiel endete mit dem Code ' + code + ': der Bildschirm sagt, warum.');
   }, (e) => {
     page.running = null;
     letSleep();
@@ -662,7 +745,7 @@ async function start() {
   if (params.has('holdsaves')) Module._korva_hold_saves(Number(params.get('holdsaves')) | 0);
   const select = $('pack');
   for (const p of packs()) select.add(new Option(p.name, p.id));
-  if (isDir(OWN) && holdsContent(OWN)) select.add(new Option('your own content', OWN_PACK));
+  if (isDir(OWN) && holdsContent(OWN)) select.add(new Option(OWN_NAME, OWN_PACK));
   if ([...select.options].some((o) => o.value === params.get('pack'))) select.value = params.get('pack');
   if (params.has('adapter')) {
     const a = { vga: '3', ega: '2', cga: '1', hercules: '4' }[params.get('adapter')];
@@ -671,7 +754,7 @@ async function start() {
   $('mono-label').hidden = $('adapter').value !== '4';
   applyTouchMode();
   if (!select.options.length) {
-    setState('This build holds no content: load your own below.');
+    setState('Diese Ausgabe enthält keinen Inhalt: laden Sie unten Ihren eigenen.');
     $('own').open = true;
     return;
   }
@@ -708,7 +791,7 @@ async function inflate(raw, name, room) {
     n += value.length;
     if (n > room) {
       reader.cancel().catch(() => {});
-      throw new Error('the zip file unpacks to more than 32 MB');
+      throw new Error(TOO_BIG_ZIP);
     }
     parts.push(value);
   }
@@ -723,34 +806,37 @@ async function readZip(buffer) {
   let eocd = -1;
   for (let i = buffer.byteLength - 22; i >= Math.max(0, buffer.byteLength - 65557); i--)
     if (dv.getUint32(i, true) === 0x06054b50) { eocd = i; break; }
-  if (eocd < 0) throw new Error('this is not a zip file');
+  if (eocd < 0) throw new Error('das ist keine Zip-Datei');
   const count = dv.getUint16(eocd + 10, true);
   let p = dv.getUint32(eocd + 16, true);
   const entries = [];
   let total = 0;
   for (let k = 0; k < count; k++) {
     if (p + 46 > buffer.byteLength || dv.getUint32(p, true) !== 0x02014b50)
-      throw new Error('the zip file is damaged');
+      throw new Error(DAMAGED_ZIP);
     const flags = dv.getUint16(p + 8, true), method = dv.getUint16(p + 10, true);
     const size = dv.getUint32(p + 20, true);
     const nameLen = dv.getUint16(p + 28, true), extraLen = dv.getUint16(p + 30, true);
     const commentLen = dv.getUint16(p + 32, true), local = dv.getUint32(p + 42, true);
-    if (p + 46 + nameLen > buffer.byteLength) throw new Error('the zip file is damaged');
-    const name = new TextDecoder(flags & 0x800 ? 'utf-8' : 'latin1')
-                   .decode(new Uint8Array(buffer, p + 46, nameLen)).replace(/\\/g, '/');
+    if (p + 46 + nameLen > buffer.byteLength) throw new Error(DAMAGED_ZIP);
+    const nameBytes = new Uint8Array(buffer, p + 46, nameLen);
+    const name = new TextDecoder(flags & 0x800 ? 'utf-8' : 'latin1').decode(nameBytes).replace(/\\/g, '/');
+    // The file system would end the name at the NUL and write another file.
+    if (nameBytes.includes(0))
+      throw new Error('der Name \u201e' + name.replace(/\0/g, '\u2400') + '\u201c im Zip enthält ein NUL-Zeichen');
     p += 46 + nameLen + extraLen + commentLen;
     if (name.endsWith('/')) continue;
-    if (flags & 1) throw new Error(name + ' is encrypted');
-    if (local + 30 > buffer.byteLength) throw new Error('the zip file is damaged');
+    if (flags & 1) throw new Error(name + ' ist verschlüsselt');
+    if (local + 30 > buffer.byteLength) throw new Error(DAMAGED_ZIP);
     const start = local + 30 + dv.getUint16(local + 26, true) + dv.getUint16(local + 28, true);
-    if (start + size > buffer.byteLength) throw new Error('the zip file is damaged');
+    if (start + size > buffer.byteLength) throw new Error(DAMAGED_ZIP);
     const raw = new Uint8Array(buffer, start, size);
     let data;
     if (method === 0) data = raw.slice();
     else if (method === 8) data = await inflate(raw, name, MAX_OWN_BYTES - total);
-    else throw new Error(name + ' is packed in a way this page cannot unpack (method ' + method + ')');
+    else throw new Error(name + ' ist so gepackt, wie diese Seite nicht entpacken kann (Methode ' + method + ')');
     total += data.length;
-    if (total > MAX_OWN_BYTES) throw new Error('the zip file unpacks to more than 32 MB');
+    if (total > MAX_OWN_BYTES) throw new Error(TOO_BIG_ZIP);
     entries.push({ path: name, data });
   }
   return entries;
@@ -782,15 +868,16 @@ function showReport(report, dir) {
   const [errors, warnings] = head.split(' ').map(Number);
   const found = lines.filter(Boolean).map((l) => l.split(dir + '/').join(''));
   const ordered = [...found.filter((l) => /: error: /.test(l)), ...found.filter((l) => !/: error: /.test(l))];
-  const plural = (n, word) => n + ' ' + word + (n === 1 ? '' : 's');
+  const errorsWord = (n) => n + ' Fehler';
+  const warningsWord = (n) => n + (n === 1 ? ' Warnung' : ' Warnungen');
   let summary;
   if (errors > 0)
-    summary = 'Your content cannot be played: it has ' + plural(errors, 'error') +
-              (warnings ? ' and ' + plural(warnings, 'warning') : '') +
-              '; the game would stop or lose part of it. Mend the files and load them again.';
+    summary = CANNOT_PLAY + ' er hat ' + errorsWord(errors) +
+              (warnings ? ' und ' + warningsWord(warnings) : '') +
+              '; das Spiel würde abbrechen oder einen Teil verlieren. Bessern Sie die Dateien aus und laden Sie sie erneut.';
   else if (warnings > 0)
-    summary = 'Your content can be played, with ' + plural(warnings, 'warning') + ' (listed below).';
-  else summary = 'Your content passed every check and can be played.';
+    summary = 'Ihr Inhalt kann gespielt werden, mit ' + warningsWord(warnings) + ' (unten aufgeführt).';
+  else summary = 'Ihr Inhalt hat alle Prüfungen bestanden und kann gespielt werden.';
   $('own-summary').textContent = summary;
   $('own-report').textContent = ordered.join('\n');
   return errors === 0;
@@ -798,28 +885,33 @@ function showReport(report, dir) {
 
 function offerOwn() {
   const select = $('pack');
-  if (![...select.options].some((o) => o.value === OWN_PACK)) select.add(new Option('your own content', OWN_PACK));
+  if (![...select.options].some((o) => o.value === OWN_PACK)) select.add(new Option(OWN_NAME, OWN_PACK));
 }
 
 // New content is checked apart from the game; only content that passes
 // replaces what was stored before, and the game in progress goes on unless
 // it plays the content being replaced.
 async function loadOwn(entries) {
-  const files = pickContent(entries);
+  const picked = pickContent(entries);
   $('own-report').textContent = '';
-  if (!files) {
-    $('own-summary').textContent = 'There is no catalogue (015) or picture index (016) in it. ' +
-                                   'Nothing was changed.';
+  $('own-play').disabled = true;
+  if (!picked) {
+    $('own-summary').textContent = CANNOT_PLAY + ' es enthält keinen Fragenkatalog (015) und kein ' +
+                                   'Bildverzeichnis (016). ' + NOTHING_CHANGED;
     return;
   }
-  $('own-summary').textContent = 'Checking your content\u2026';
+  // The high scores are the player's, kept in this browser: a table that
+  // comes with the content neither replaces them nor is checked.
+  const files = picked.filter((f) => !/^KORVLINT\.HS/i.test(f.name));
+  const tableLeft = files.length < picked.length;
+  $('own-summary').textContent = 'Ihr Inhalt wird geprüft\u2026';
   const check = await contentChecker();
   const report = check(files);
   const ok = report.startsWith('0 ');
   if (!ok) {
     showReport(report, check.dir);
     $('own-summary').textContent += isDir(OWN) && holdsContent(OWN)
-      ? ' The content loaded before stays as it was.' : '';
+      ? ' Der zuvor geladene Inhalt bleibt, wie er war.' : '';
     return;
   }
   if (page.running && $('pack').value === OWN_PACK) await stopGame();
@@ -831,12 +923,15 @@ async function loadOwn(entries) {
   $('own-play').disabled = false;
   offerOwn();
   showReport(report, check.dir);
+  if (tableLeft)
+    $('own-summary').textContent += ' Die Bestenliste darin (KORVLINT.HSC) bleibt außen vor: ' +
+                                    'es gilt die dieses Browsers.';
   try {
     await removeStored(gone);
     await storeFiles(files.map((f) => OWN + '/' + f.name));
   } catch (e) {
     console.warn('content storage:', e);
-    $('own-summary').textContent += ' This browser would not keep it for the next visit.';
+    $('own-summary').textContent += ' Dieser Browser wollte ihn nicht für den nächsten Besuch behalten.';
   }
 }
 
@@ -848,10 +943,16 @@ function checkOwn() {
   return ok;
 }
 
-async function guarded(f) {
+// `input`: the file field chosen from; emptied afterwards, so that the same
+// file, mended, counts as chosen again.
+async function guarded(f, input = null) {
   try { await f(); } catch (e) {
-    $('own-summary').textContent = 'Your content could not be read: ' + e.message + '. Nothing was changed.';
+    $('own-summary').textContent = CANNOT_PLAY + ' er ließ sich nicht lesen (' + e.message + '). ' +
+                                   NOTHING_CHANGED;
     $('own-report').textContent = '';
+    $('own-play').disabled = true;
+  } finally {
+    if (input) input.value = '';
   }
 }
 
@@ -860,15 +961,15 @@ $('own-dir').addEventListener('change', (e) => guarded(async () => {
   let total = 0;
   for (const f of e.target.files) {
     total += f.size;
-    if (total > MAX_OWN_BYTES) throw new Error('the folder holds more than 32 MB');
+    if (total > MAX_OWN_BYTES) throw new Error('der Ordner enthält mehr als 32 MB');
     entries.push({ path: f.webkitRelativePath || f.name, data: new Uint8Array(await f.arrayBuffer()) });
   }
   await loadOwn(entries);
-}));
+}, e.target));
 $('own-zip').addEventListener('change', (e) => guarded(async () => {
   const f = e.target.files[0];
   if (f) await loadOwn(await readZip(await f.arrayBuffer()));
-}));
+}, e.target));
 $('own-play').addEventListener('click', () => {
   $('pack').value = OWN_PACK;
   restart();

@@ -9,13 +9,13 @@ BUILD="${KORVALINT_BUILD_DIR:-$ROOT/build}"
 # The game's build (./play.sh, the package) needs only BUILD_PACKAGES; the
 # tests and benchmarks (./test.sh) add TEST_PACKAGES.
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev
-  nlohmann-json3-dev hershey-fonts-data console-setup-linux libboost1.74-dev libqrencode-dev"
+  nlohmann-json3-dev hershey-fonts-data console-setup-linux libboost1.74-dev libqrencode-dev libstb-dev"
 TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick sox python3-pil
   libtiff-tools librsvg2-bin clang libclang-rt-14-dev zbar-tools wngerman nginx openssl"
 # The browser edition (./web.sh) and its tests in the three engines: Chromium,
 # Firefox ESR and WebKit (its WebDriver brings the engine). A node that brings
 # its own npm needs no Debian npm.
-WEB_PACKAGES="cmake ninja-build emscripten hershey-fonts-data console-setup-linux nlohmann-json3-dev
+WEB_PACKAGES="cmake ninja-build emscripten hershey-fonts-data console-setup-linux nlohmann-json3-dev libstb-dev wngerman
   python3-pil"
 WEB_TEST_PACKAGES="chromium firefox-esr webkit2gtk-driver $(command -v npm >/dev/null || echo npm)"
 # Both inside the build directory: the browser edition, and the node modules

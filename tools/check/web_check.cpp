@@ -1,27 +1,48 @@
 // SPDX-License-Identifier: MIT
 // The content checker in the browser edition: the page checks a player's own
-// content with it before that is played.
+// content with it before that is played, and the quiz editor as it is typed.
 #include <emscripten.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "content_check.h"
 
-extern "C" {
+namespace {
 
 // The checker's report on `dir`: a first line "ERRORS WARNINGS", then one
 // line per finding as korvalint-check prints it.
-EMSCRIPTEN_KEEPALIVE const char* korva_check(const char* dir) {
+const char* Report(const char* dir, const check::Options& options) {
   static std::string report;
   int errors = 0, warnings = 0;
   std::string lines;
-  for (const check::Diagnostic& d : check::CheckContent(dir)) {
+  for (const check::Diagnostic& d : check::CheckContent(dir, options)) {
     lines += check::Format(d) + "\n";
     if (d.severity == check::Severity::Error) ++errors;
     if (d.severity == check::Severity::Warning) ++warnings;
   }
   report = std::to_string(errors) + " " + std::to_string(warnings) + "\n" + lines;
   return report.c_str();
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* korva_check(const char* dir) { return Report(dir, {}); }
+
+// With a German word list (a file in the module's file system) and, when
+// `guesses` is set, a note per picture on what its natural guesses do; an
+// unreadable list checks with the built-in words only.
+EMSCRIPTEN_KEEPALIVE const char* korva_check_words(const char* dir, const char* words, int guesses) {
+  check::Options options;
+  options.word_list = words;
+  options.list_guesses = guesses != 0;
+  try {
+    return Report(dir, options);
+  } catch (const std::runtime_error&) {
+    return Report(dir, {});
+  }
 }
 
 }  // extern "C"

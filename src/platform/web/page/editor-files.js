@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: MIT
+// The editor's content as the game's files: the catalogue and the picture
+// index in code page 437 with DOS line ends, the spreadsheet form that
+// korvalint-catalogue reads and writes, and zip files in and out.
+'use strict';
+
+const korvaFiles = (() => {
+  const HIGH = '\xc7\xfc\xe9\xe2\xe4\xe0\xe5\xe7\xea\xeb\xe8\xef\xee\xec\xc4\xc5\xc9\xe6\xc6\xf4\xf6\xf2\xfb\xf9' +
+    '\xff\xd6\xdc\xa2\xa3\xa5\u20a7\u0192\xe1\xed\xf3\xfa\xf1\xd1\xaa\xba\xbf\u2310\xac\xbd\xbc\xa1\xab\xbb' +
+    '\u2591\u2592\u2593\u2502\u2524\u2561\u2562\u2556\u2555\u2563\u2551\u2557\u255d\u255c\u255b\u2510\u2514' +
+    '\u2534\u252c\u251c\u2500\u253c\u255e\u255f\u255a\u2554\u2569\u2566\u2560\u2550\u256c\u2567\u2568\u2564' +
+    '\u2565\u2559\u2558\u2552\u2553\u256b\u256a\u2518\u250c\u2588\u2584\u258c\u2590\u2580\u03b1\xdf\u0393' +
+    '\u03c0\u03a3\u03c3\xb5\u03c4\u03a6\u0398\u03a9\u03b4\u221e\u03c6\u03b5\u2229\u2261\xb1\u2265\u2264' +
+    '\u2320\u2321\xf7\u2248\xb0\u2219\xb7\u221a\u207f\xb2\u25a0\xa0';
+  const CODE = new Map([...HIGH].map((c, i) => [c, 128 + i]));
+
+  // The characters of text that code page 437 lacks (or that would break a line).
+  function badChars(text) {
+    return [...new Set([...text].filter((c) => {
+      const n = c.codePointAt(0);
+      return n < 32 ? c !== '\t' : n > 126 && !CODE.has(c);
+    }))];
+  }
+  function encode(text) {
+    const out = [];
+    for (const c of text) {
+      const n = c.codePointAt(0);
+      out.push(n < 128 ? n : CODE.has(c) ? CODE.get(c) : 0x3f);
+    }
+    return out;
+  }
+  function decode(bytes) {
+    let s = '';
+    for (const b of bytes) s += b < 128 ? String.fromCharCode(b) : HIGH[b - 128];
+    return s;
+  }
+  // The lines of a DOS text file, as the game reads them: a carriage return
+  // ends a line, a line feed right after it belongs to it, Ctrl-Z ends the file.
+  function lines(bytes) {
+    const out = [];
+    let cur = [];
+    for (let i = 0; i < bytes.length; i++) {
+      const b = bytes[i];
+      if (b === 26) break;
+      if (b === 13) {
+        out.push(decode(cur));
+        cur = [];
+        if (bytes[i + 1] === 10) i++;
+      } else {
+        cur.push(b);
+      }
+    }
+    if (cur.length) out.push(decode(cur));
+    return out;
+  }
+  function textFile(lineList) {
+    const bytes = [];
+    for (const l of lineList) bytes.push(...encode(l), 13, 10);
+    return new Uint8Array(bytes);
+  }
+
+  // The draft: { headers: [text], categories: [{ code, questions: [{ q, a }] }],
+  // pictures: [{ name, answers, file, ... }], title }.
+  function questionLine(code, item) { return code + ' ' + item.q.trim() + ' ' + item.a.trim(); }
+  function catalogue(draft) {
+    const out = draft.headers.map((h) => (h.startsWith(' ') ? h : ' ' + h));
+    for (const c of draft.categories) for (const item of c.questions) out.push(questionLine(c.code, item));
+    return textFile(out);
+  }
+  function pictureName(k) { return 'b' + String(k + 1).padStart(2, '0'); }
+  function index(draft) {
+    return textFile(draft.pictures.map((p, k) => pictureName(k) + ' ' + p.answers));
+  }
+  function files(draft) {
+    const out = [{ name: '015', data: catalogue(draft) }, { name: '016', data: index(draft) }];
+    draft.pictures.forEach((p, k) => { if (p.file) out.push({ name: pictureName(k), data: p.file }); });
+    if (draft.title) out.push({ name: 'autor', data: draft.title });
+    return out;
+  }
+  // A catalogue's lines into the draft's headers and categories; a line not
+  // of the form "COD question? answer" keeps its text in the question.
+  function fromCatalogue(lineList) {
+    const headers = [], categories = [];
+    for (const l of lineList) {
+      if (!l.length) continue;
+      if (l[0] === ' ') { headers.push(l.slice(1)); continue; }
+      const code = l.slice(0, 3), mark = l.indexOf('?');
+      const item = mark >= 4 ? { q: l.slice(4, mark + 1), a: l.slice(mark + 2) } : { q: l.slice(4), a: '' };
+      const last = categories[categories.length - 1];
+      if (last && last.code === code) last.questions.push(item);
+      else categories.push({ code, questions: [item] });
+    }
+    return { headers, categories };
+  }
+
+  // ---- spreadsheets --------------------------------------------------------
+
+  function parseCsv(text) {
+    if (text.startsWith('\ufeff')) text = text.slice(1);
+    const first = text.split('\n', 1)[0];
+    let delim = ',', most = 0;
+    for (const d of ['\t', ';', ',']) {
+      const n = first.split(d).length - 1;
+      if (n > most) { most = n; delim = d; }
+    }
+    const rows = [];
+    let row = [], cell = '', quoted = false, i = 0;
+    while (i < text.length) {
+      const c = text[i];
+      if (quoted) {
+        if (c === '"' && text[i + 1] === '"') { cell += '"'; i += 2; continue; }
+        if (c === '"') { quoted = false; i++; continue; }
+        cell += c; i++; continue;
+      }
+      if (c === '"' && cell === '') { quoted = true; i++; continue; }
+      if (c === delim) { row.push(cell); cell = ''; i++; continue; }
+      if (c === '\r' || c === '\n') {
+        row.push(cell); rows.push(row); row = []; cell = '';
+        i += c === '\r' && text[i + 1] === '\n' ? 2 : 1;
+        continue;
+      }
+      cell += c; i++;
+    }
+    if (quoted) throw new Error('ein Anführungszeichen wird nicht geschlossen');
+    if (cell !== '' || row.length) { row.push(cell); rows.push(row); }
+    return rows;
+  }
+  const NAMES = [['category', 'kategorie', 'code', 'gebiet'], ['question', 'frage'], ['answer', 'antwort']];
+  function fromCsv(text) {
+    const rows = parseCsv(text);
+    const problems = [];
+    const lineList = [];
+    rows.forEach((r, k) => {
+      if (k === 0 && r.length >= 3 && NAMES.every((n, i) => n.includes(r[i].trim().toLowerCase()))) return;
+      if (r.slice(3).some((c) => c.trim()))
+        problems.push('Zeile ' + (k + 1) + ': mehr als drei Spalten (Kategorie, Frage, Antwort)');
+      const [code = '', q = '', a = ''] = r;
+      if (!code.trim() && !q.trim() && !a.trim()) return;
+      if (!code.trim()) { lineList.push(q.startsWith(' ') ? q : ' ' + q); return; }
+      lineList.push(code.trim() + ' ' + q.trim() + ' ' + a.trim());
+    });
+    return { draft: fromCatalogue(lineList), problems };
+  }
+  function csvCell(c) { return /[",\r\n]/.test(c) ? '"' + c.replace(/"/g, '""') + '"' : c; }
+  function toCsv(draft) {
+    const rows = [['category', 'question', 'answer']];
+    for (const h of draft.headers) rows.push(['', h, '']);
+    for (const c of draft.categories) for (const item of c.questions) rows.push([c.code, item.q.trim(), item.a.trim()]);
+    return rows.map((r) => r.map(csvCell).join(',') + '\r\n').join('');
+  }
+
+  // ---- zip files -------------------------------------------------------------
+
+  const CRC = new Uint32Array(256).map((_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  function crc32(data) {
+    let c = 0xffffffff;
+    for (const b of data) c = CRC[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  }
+  // Stored, not deflated: the pictures are small and the game needs nothing else.
+  function zip(fileList) {
+    const parts = [], central = [];
+    let at = 0;
+    for (const f of fileList) {
+      const name = new TextEncoder().encode(f.name), crc = crc32(f.data);
+      const head = new DataView(new ArrayBuffer(30));
+      head.setUint32(0, 0x04034b50, true); head.setUint16(4, 20, true); head.setUint16(8, 0, true);
+      head.setUint32(14, crc, true); head.setUint32(18, f.data.length, true); head.setUint32(22, f.data.length, true);
+      head.setUint16(26, name.length, true);
+      const dir = new DataView(new ArrayBuffer(46));
+      dir.setUint32(0, 0x02014b50, true); dir.setUint16(4, 20, true); dir.setUint16(6, 20, true);
+      dir.setUint32(16, crc, true); dir.setUint32(20, f.data.length, true); dir.setUint32(24, f.data.length, true);
+      dir.setUint16(28, name.length, true); dir.setUint32(42, at, true);
+      parts.push(new Uint8Array(head.buffer), name, f.data);
+      central.push(new Uint8Array(dir.buffer), name);
+      at += 30 + name.length + f.data.length;
+    }
+    const size = central.reduce((n, p) => n + p.length, 0);
+    const end = new DataView(new ArrayBuffer(22));
+    end.setUint32(0, 0x06054b50, true); end.setUint16(8, fileList.length, true); end.setUint16(10, fileList.length, true);
+    end.setUint32(12, size, true); end.setUint32(16, at, true);
+    return new Blob([...parts, ...central, new Uint8Array(end.buffer)], { type: 'application/zip' });
+  }
+
+  const MAX_BYTES = 32 << 20;
+  async function inflate(raw, room) {
+    const reader = new Blob([raw]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    const chunks = [];
+    let n = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      n += value.length;
+      if (n > room) { reader.cancel().catch(() => {}); throw new Error('die Zip-Datei entpackt sich zu mehr als 32 MB'); }
+      chunks.push(value);
+    }
+    const out = new Uint8Array(n);
+    let at = 0;
+    for (const c of chunks) { out.set(c, at); at += c.length; }
+    return out;
+  }
+  // The files of a zip, by their names without folders; the sizes it
+  // declares are checked against the file, never trusted.
+  async function unzip(buffer) {
+    const dv = new DataView(buffer), damaged = () => new Error('die Zip-Datei ist beschädigt');
+    let end = -1;
+    for (let i = buffer.byteLength - 22; i >= Math.max(0, buffer.byteLength - 65557); i--)
+      if (dv.getUint32(i, true) === 0x06054b50) { end = i; break; }
+    if (end < 0) throw new Error('das ist keine Zip-Datei');
+    const count = dv.getUint16(end + 10, true);
+    let p = dv.getUint32(end + 16, true), total = 0;
+    const out = [];
+    for (let k = 0; k < count; k++) {
+      if (p + 46 > buffer.byteLength || dv.getUint32(p, true) !== 0x02014b50) throw damaged();
+      const flags = dv.getUint16(p + 8, true), method = dv.getUint16(p + 10, true), size = dv.getUint32(p + 20, true);
+      const nameLen = dv.getUint16(p + 28, true), skip = dv.getUint16(p + 30, true) + dv.getUint16(p + 32, true);
+      const local = dv.getUint32(p + 42, true);
+      if (p + 46 + nameLen > buffer.byteLength) throw damaged();
+      const path = new TextDecoder(flags & 0x800 ? 'utf-8' : 'latin1').decode(new Uint8Array(buffer, p + 46, nameLen));
+      p += 46 + nameLen + skip;
+      if (path.endsWith('/')) continue;
+      if (flags & 1) throw new Error(path + ' ist verschlüsselt');
+      if (local + 30 > buffer.byteLength) throw damaged();
+      const start = local + 30 + dv.getUint16(local + 26, true) + dv.getUint16(local + 28, true);
+      if (start + size > buffer.byteLength) throw damaged();
+      const raw = new Uint8Array(buffer, start, size);
+      let data;
+      if (method === 0) data = raw.slice();
+      else if (method === 8) data = await inflate(raw, MAX_BYTES - total);
+      else throw new Error(path + ' ist auf eine Art gepackt, die diese Seite nicht entpackt');
+      total += data.length;
+      if (total > MAX_BYTES) throw new Error('die Zip-Datei entpackt sich zu mehr als 32 MB');
+      out.push({ name: path.replace(/\\/g, '/').split('/').pop(), data });
+    }
+    return out;
+  }
+
+  // A pack's files (015, 016, the pictures, autor; names in any case) into a draft.
+  function fromFiles(fileList) {
+    const find = (n) => fileList.find((f) => f.name.toLowerCase() === n.toLowerCase());
+    const cat = find('015'), idx = find('016');
+    if (!cat && !idx) throw new Error('darin steht weder ein Fragenkatalog (015) noch ein Bilderverzeichnis (016)');
+    const draft = fromCatalogue(cat ? lines(cat.data) : []);
+    draft.pictures = (idx ? lines(idx.data) : []).filter((l) => l.length).map((l) => {
+      const f = find(l.slice(0, 3));
+      return { answers: l.slice(4), file: f ? f.data : null, source: null };
+    });
+    const title = find('autor');
+    draft.title = title ? title.data : null;
+    return draft;
+  }
+
+  return { badChars, encode, decode, lines, catalogue, index, files, fromCatalogue, fromCsv, toCsv,
+           zip, unzip, fromFiles, pictureName, questionLine, crc32 };
+})();

@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: MIT
+// The picture converter that korvalint-picture and the page's editor share.
+#include "picture_convert.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb/stb_image_write.h>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Rgb {
+  int w, h;
+  std::vector<uint8_t> px;  // 3 bytes a pixel
+  const uint8_t* at(int x, int y) const { return &px[3 * (std::size_t(y) * w + x)]; }
+};
+
+// An upright scene that tells every turn and mirror apart: a dark block at
+// the top left, a grey bar along the bottom, a light sky.
+Rgb Scene(int w, int h) {
+  Rgb r{w, h, std::vector<uint8_t>(std::size_t(3) * w * h)};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t v = uint8_t(200 + (x * 40) / w);
+      if (x < w / 3 && y < h / 2) v = 20;
+      if (y > h * 3 / 4 && x > w / 4) v = 110;
+      std::memset(&r.px[3 * (std::size_t(y) * w + x)], v, 3);
+    }
+  return r;
+}
+
+// The turns, each written the plain way: out pixel (x, y) from in.
+template <typename F>
+Rgb Map(const Rgb& in, int w, int h, F from) {
+  Rgb out{w, h, std::vector<uint8_t>(in.px.size())};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      auto [sx, sy] = from(x, y);
+      std::memcpy(&out.px[3 * (std::size_t(y) * w + x)], in.at(sx, sy), 3);
+    }
+  return out;
+}
+Rgb Clockwise(const Rgb& u) {
+  return Map(u, u.h, u.w, [&](int x, int y) { return std::pair{y, u.h - 1 - x}; });
+}
+Rgb CounterClockwise(const Rgb& u) {
+  return Map(u, u.h, u.w, [&](int x, int y) { return std::pair{u.w - 1 - y, x}; });
+}
+Rgb Mirrored(const Rgb& u) {
+  return Map(u, u.w, u.h, [&](int x, int y) { return std::pair{u.w - 1 - x, y}; });
+}
+Rgb UpsideDown(const Rgb& u) { return Mirrored(Map(u, u.w, u.h, [&](int x, int y) { return std::pair{x, u.h - 1 - y}; })); }
+Rgb Flipped(const Rgb& u) {
+  return Map(u, u.w, u.h, [&](int x, int y) { return std::pair{x, u.h - 1 - y}; });
+}
+
+void Append(void* context, void* data, int size) {
+  auto* out = static_cast<Bytes*>(context);
+  out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+Bytes Png(const Rgb& r) {
+  Bytes out;
+  stbi_write_png_to_func(Append, &out, r.w, r.h, 3, r.px.data(), 3 * r.w);
+  return out;
+}
+Bytes Jpeg(const Rgb& r) {
+  Bytes out;
+  stbi_write_jpg_to_func(Append, &out, r.w, r.h, 3, r.px.data(), 90);
+  return out;
+}
+
+// The TIFF block of EXIF with nothing but the orientation.
+Bytes OrientationTiff(int orientation, bool big_endian) {
+  if (big_endian) return {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, uint8_t(orientation), 0, 0, 0, 0, 0, 0};
+  return {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, uint8_t(orientation), 0, 0, 0, 0, 0, 0, 0};
+}
+void Put32(Bytes& b, std::size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (24 - 8 * i));
+}
+// A PNG's eXIf chunk, right after its header chunk, as cameras' PNGs hold it.
+Bytes WithExif(Bytes png, int orientation) {
+  Bytes tiff = OrientationTiff(orientation, false);
+  Bytes chunk(12 + tiff.size());
+  Put32(chunk, 0, uint32_t(tiff.size()));
+  std::memcpy(&chunk[4], "eXIf", 4);
+  std::memcpy(&chunk[8], tiff.data(), tiff.size());
+  Put32(chunk, 8 + tiff.size(), uint32_t(crc32(0, &chunk[4], uInt(4 + tiff.size()))));
+  png.insert(png.begin() + 33, chunk.begin(), chunk.end());  // signature 8, IHDR 25
+  return png;
+}
+// A JPEG's APP1 segment right after its start, as a phone writes it.
+Bytes JpegWithExif(Bytes jpeg, int orientation, bool big_endian) {
+  Bytes tiff = OrientationTiff(orientation, big_endian);
+  Bytes seg = {0xFF, 0xE1, 0, uint8_t(2 + 6 + tiff.size()), 'E', 'x', 'i', 'f', 0, 0};
+  seg.insert(seg.end(), tiff.begin(), tiff.end());
+  jpeg.insert(jpeg.begin() + 2, seg.begin(), seg.end());
+  return jpeg;
+}
+
+Bytes Convert(const Bytes& image, const picture::Options& o = {}) {
+  picture::Picture p;
+  EXPECT_EQ(picture::Convert(image.data(), image.size(), o, &p), picture::Fault::None);
+  return picture::Encode(p, o.screen);
+}
+
+struct Stored {
+  int orientation;
+  Rgb (*store)(const Rgb& upright);  // how the camera stored the upright scene
+};
+void PrintTo(const Stored& s, std::ostream* os) { *os << "orientation " << s.orientation; }
+class ExifOrientationTest : public ::testing::TestWithParam<Stored> {};
+
+TEST_P(ExifOrientationTest, StoredTurnedStandsUprightAsTheUprightPhoto) {
+  const Rgb upright = Scene(120, 80);
+  const Bytes want = Convert(Png(upright));
+  const Bytes stored = WithExif(Png(GetParam().store(upright)), GetParam().orientation);
+  EXPECT_EQ(picture::ExifOrientation(stored.data(), stored.size()), GetParam().orientation);
+  EXPECT_EQ(Convert(stored), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllEight, ExifOrientationTest,
+    ::testing::Values(Stored{1, [](const Rgb& u) { return u; }}, Stored{2, Mirrored}, Stored{3, UpsideDown},
+                      Stored{4, Flipped}, Stored{5, [](const Rgb& u) { return Mirrored(Clockwise(u)); }},
+                      Stored{6, CounterClockwise}, Stored{7, [](const Rgb& u) { return Mirrored(CounterClockwise(u)); }},
+                      Stored{8, Clockwise}),
+    [](const auto& info) { return "orientation" + std::to_string(info.param.orientation); });
+
+TEST(PictureConvert, PhoneJpegStandsUprightInEitherByteOrder) {
+  const Rgb upright = Scene(240, 160);
+  const Bytes plain = Jpeg(CounterClockwise(upright));
+  for (bool big : {true, false}) {
+    const Bytes phone = JpegWithExif(plain, 6, big);
+    EXPECT_EQ(picture::ExifOrientation(phone.data(), phone.size()), 6);
+    int w = 0, h = 0;
+    ASSERT_TRUE(picture::ImageSize(phone.data(), phone.size(), &w, &h));
+    EXPECT_EQ(w, 240);
+    EXPECT_EQ(h, 160);
+    const Bytes pic = Convert(phone);
+    EXPECT_GT(pic[30] | pic[31] << 8, pic[42] | pic[43] << 8) << "landscape, as it was taken";
+  }
+  EXPECT_EQ(picture::ExifOrientation(plain.data(), plain.size()), 1);
+}
+
+TEST(PictureConvert, FileHasTheGamesLayoutAndFairSizes) {
+  for (picture::Mode mode : {picture::Mode::Photo, picture::Mode::Drawing}) {
+    picture::Options o;
+    o.mode = mode;
+    const Bytes pic = Convert(Png(Scene(300, 500)), o);
+    int w = pic[30] | pic[31] << 8, h = pic[42] | pic[43] << 8;
+    EXPECT_EQ(std::memcmp(pic.data(), "II*\0\x08\0\0\0", 8), 0);
+    EXPECT_EQ(pic.size(), 342u + std::size_t(w / 8) * h);
+    EXPECT_EQ(w % 8, 0);
+    EXPECT_LE(w, picture::GameMaxWidth());
+    EXPECT_LE(h, picture::GameMaxHeight());
+    EXPECT_TRUE(picture::Fair(w / 8, picture::GameGrids()) && picture::Fair(h, picture::GameGrids())) << w << "x" << h;
+  }
+  picture::Options title;
+  title.title = true;
+  const Bytes pic = Convert(Png(Scene(300, 300)), title);
+  EXPECT_LE(pic[30] | pic[31] << 8, picture::TitleMaxWidth());
+  EXPECT_TRUE(picture::Fair(pic[42] | pic[43] << 8, picture::TitleGrids()));
+}
+
+// CGA shows every second row: each half of the rows alone keeps the shade.
+TEST(PictureConvert, EachHalfOfTheRowsHoldsTheShade) {
+  Rgb grey{200, 120, std::vector<uint8_t>(std::size_t(3) * 200 * 120, 0)};
+  for (int x = 0; x < 200; ++x) std::memset(&grey.px[3 * std::size_t(x)], 255, 3);  // a white row: the stretch has a top
+  for (int x = 0; x < 200; ++x) std::memset(&grey.px[3 * (std::size_t(119) * 200 + x)], 0, 3);
+  for (int y = 1; y < 119; ++y)
+    for (int x = 0; x < 200; ++x) std::memset(&grey.px[3 * (std::size_t(y) * 200 + x)], 128, 3);
+  picture::Options o;
+  o.trim = false;
+  o.sharpen = 0;
+  o.contrast = 0;
+  picture::Picture p;
+  const Bytes png = Png(grey);
+  ASSERT_EQ(picture::Convert(png.data(), png.size(), o, &p), picture::Fault::None);
+  int lit[2] = {}, all[2] = {};
+  for (int y = 10; y < p.height - 10; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      lit[y % 2] += p.bits[std::size_t(y) * (p.width / 8) + x / 8] >> (7 - x % 8) & 1;
+      ++all[y % 2];
+    }
+  for (int parity : {0, 1}) EXPECT_NEAR(double(lit[parity]) / all[parity], 0.5, 0.06) << "rows of parity " << parity;
+}
+
+TEST(PictureConvert, BadInputIsRefusedWithItsFault) {
+  const Bytes png = Png(Scene(64, 48));
+  Bytes huge = png;
+  Put32(huge, 16, 8000);  // the header claims 8000 x 8000 pixels
+  Put32(huge, 20, 8000);
+  struct Case {
+    const char* name;
+    Bytes data;
+    picture::Options o;
+    picture::Fault want;
+  };
+  // Huffman counts that add up to more than a table holds.
+  Bytes tables = Jpeg(Scene(32, 24));
+  for (std::size_t i = 2; i + 21 < tables.size(); ++i)
+    if (tables[i] == 0xFF && tables[i + 1] == 0xC4) {
+      std::memset(&tables[i + 5], 0x20, 16);  // 16 x 32 codes
+      break;
+    }
+  picture::Options crop;
+  crop.crop_x = 40;
+  crop.crop_width = 30;
+  crop.crop_height = 10;
+  picture::Options box;
+  box.max_width = 12;
+  std::vector<Case> cases = {
+      {"empty", {}, {}, picture::Fault::NotAnImage},
+      {"text", Bytes{'h', 'a', 'l', 'l', 'o'}, {}, picture::Fault::NotAnImage},
+      {"cut short", Bytes(png.begin(), png.begin() + long(png.size() / 2)), {}, picture::Fault::NotAnImage},
+      {"too large", huge, {}, picture::Fault::TooLarge},
+      {"huffman counts", tables, {}, picture::Fault::NotAnImage},
+      {"crop outside", png, crop, picture::Fault::BadCrop},
+      {"box width", png, box, picture::Fault::BadBox},
+  };
+  for (const Case& c : cases) {
+    picture::Picture p;
+    EXPECT_EQ(picture::Convert(c.data.data(), c.data.size(), c.o, &p), c.want) << c.name;
+  }
+}
+
+}  // namespace

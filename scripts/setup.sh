@@ -11,7 +11,7 @@ BUILD="${KORVALINT_BUILD_DIR:-$ROOT/build}"
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev
   nlohmann-json3-dev hershey-fonts-data console-setup-linux libboost1.74-dev libqrencode-dev libstb-dev"
 TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick sox python3-pil
-  libtiff-tools librsvg2-bin clang libclang-rt-14-dev zbar-tools wngerman ccache"
+  libtiff-tools librsvg2-bin clang libclang-rt-14-dev zbar-tools wngerman ccache nginx openssl"
 # The browser edition (./web.sh) and its tests in the three engines: Chromium,
 # Firefox ESR and WebKit (its WebDriver brings the engine). A node that brings
 # its own npm needs no Debian npm.

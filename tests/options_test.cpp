@@ -85,3 +85,24 @@ TEST(OptionsTest, ManualPageListsTheOptionsOfTheTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OptionsTest, PublicUrlGetsTheSlashBeforeTheKey) {
+  struct {
+    const char* given;
+    const char* joined;
+  } cases[] = {
+      {"https://quiz.example", "https://quiz.example/"},
+      {"HTTPS://quiz.example:8443/abend/", "HTTPS://quiz.example:8443/abend/"},
+      {"http://192.0.2.7:8790/quiz", "http://192.0.2.7:8790/quiz/"},
+      {"https://[2001:db8::1]/", "https://[2001:db8::1]/"},
+  };
+  for (const auto& c : cases) {
+    std::string out, why;
+    EXPECT_TRUE(launcher::ParsePublicUrl(c.given, &out, &why)) << c.given << ": " << why;
+    EXPECT_EQ(out, c.joined);
+  }
+}
+
+}  // namespace

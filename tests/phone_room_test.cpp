@@ -25,7 +25,14 @@ struct Recorder : phones::RoomOutput {
   std::vector<ConnId> closed;
   std::vector<PhoneInput> inputs;
   std::vector<std::string> lines;
+  std::map<ConnId, std::vector<std::string>> frames;
   void Send(ConnId c, const std::string& t) override { sent[c].push_back(t); }
+  bool busy = false;  // the connection refuses frames
+  bool SendBinary(ConnId c, const std::string& b) override {
+    if (busy) return false;
+    frames[c].push_back(b);
+    return true;
+  }
   void Close(ConnId c) override { closed.push_back(c); }
   void Input(const PhoneInput& in) override { inputs.push_back(in); }
   void Log(const std::string& l) override { lines.push_back(l); }
@@ -406,6 +413,172 @@ TEST(PhoneRoomTest, AnAnswerCountsOnlyForTheWaitItWasGivenAt) {
   f.room.ViewChanged(end, f.now);
   f.Say(1, R"({"t":"key","key":"J"})");
   EXPECT_EQ(f.out.inputs.size(), 1u);
+}
+
+// ---- a phone that shows the screen ------------------------------------------
+
+// A picture that differs from the last one, so that each makes a frame.
+pc::Image Picture(int k) {
+  pc::Image img;
+  img.width = 16;
+  img.height = 8;
+  img.pixels.assign(16 * 8, pc::kEgaPalette[0]);
+  img.pixels[static_cast<std::size_t>(k % 128)] = pc::kEgaPalette[1 + k % 15];
+  return img;
+}
+
+// The serial of the last frame sent to `c`, 0 for none.
+uint32_t LastFrame(const Recorder& out, ConnId c) {
+  auto it = out.frames.find(c);
+  if (it == out.frames.end() || it->second.empty()) return 0;
+  phones::ScreenView view;
+  std::string why;
+  for (const std::string& m : it->second) EXPECT_TRUE(phones::ApplyScreenMessage(m, &view, &why)) << why;
+  return view.serial;
+}
+
+TEST(PhoneRoomTest, AWatchersPressCountsAtTheFrameItSawAsFarAsTheRoomRecordedIt) {
+  // Phone 1 shows the screen over a link of 120 ms each way; its player
+  // presses 200 ms after a frame showed (the frame was taken 5 ms before the
+  // room sent it). Its press arrives 440 ms after the frame went, naming a
+  // frame and a delay; what the room recorded decides.
+  constexpr double kOneWay = 120, kReaction = 200, kLag = 5;
+  constexpr double kSeen = 2 * kOneWay + Room::kFrameGapMs + Room::kDrawMs + phones::BuzzArbiter::kMarginMs;
+  enum Frame { Seen, Forged, Others, Older };
+  struct {
+    const char* what;
+    Frame frame;
+    double delay, counted;  // counted: after the frame was sent
+  } cases[] = {
+      {"an honest press", Seen, kReaction, kReaction - kLag},
+      {"a delay of nothing: no earlier than its round trip explains", Seen, 0, 440 - kSeen},
+      {"a delay longer than the frame has been out", Seen, 1e6, 440 - kLag},
+      // The ordinary rule: its own stamp, checked against its one-way bound.
+      {"a frame never sent", Forged, kReaction, kOneWay + kReaction},
+      {"a frame sent to another phone only", Others, kReaction, kOneWay + kReaction},
+      {"a frame whose successor showed long ago", Older, kReaction,
+       kOneWay + kReaction},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    Presses seen;
+    f.room.SetObserver(&seen);
+    f.room.SetMaxHold(1000);
+    f.View(Wait::None, 2);
+    f.Join(1, 1);
+    f.Join(2, 2);
+    f.Sync(1, 5000, kOneWay);
+    f.Sync(2, 0, 1);
+    f.Say(2, R"({"t":"screen","on":true})");
+    for (int k = 0; k < 3; ++k) {  // frames phone 1 never gets
+      f.room.ScreenFrame(Picture(k), f.now - kLag, f.now);
+      f.Pass(50);
+    }
+    f.Say(1, R"({"t":"screen","on":true})");
+    f.View(Wait::Offer, 2, "Berlin");
+    f.Pass(100);
+    f.room.ScreenFrame(Picture(10), f.now - kLag, f.now);
+    double sent = f.now;
+    uint32_t frame = LastFrame(f.out, 1);
+    ASSERT_NE(frame, 0u);
+    if (c.frame == Older) {
+      f.Pass(50);
+      f.room.ScreenFrame(Picture(11), f.now - kLag, f.now);
+    }
+    uint32_t named = c.frame == Forged ? 999 : c.frame == Others ? LastFrame(f.out, 2) : frame;
+    ASSERT_GT(named, frame * (c.frame == Others));
+    f.Pass(440 - (f.now - sent));
+    // Its own clock: the press as it was made, 200 ms after the frame showed.
+    double stamp = sent + kOneWay + kReaction + 5000;
+    f.Say(1, R"({"t":"press","c":)" + std::to_string(stamp) + R"(,"f":)" + std::to_string(named) +
+                 R"(,"d":)" + std::to_string(c.delay) + "}");
+    ASSERT_EQ(seen.counted.size(), 1u);
+    EXPECT_NEAR(seen.counted[0] - sent, c.counted, 0.5);
+  }
+}
+
+TEST(PhoneRoomTest, AWatcherReactingAsFastAsTheRoomWinsAsOftenAndAPhoneTooSlowIsTold) {
+  // Phone 1 watches over 120 ms each way, phone 2 over 1 ms; both see the
+  // same frame and press `r1`, `r2` ms after it showed on their own screen.
+  struct {
+    double r1, r2, hold;
+    int winner;
+    bool told_slow;
+  } cases[] = {
+      {180, 200, 500, 1, false}, {200, 180, 500, 2, false},
+      // Held only 55 ms: the nearer phone's later press has gone first.
+      {180, 200, 0, 2, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.r1 << " against " << c.r2 << ", hold " << c.hold);
+    Fixture f;
+    f.room.SetMaxHold(c.hold);
+    f.View(Wait::None, 2);
+    f.Join(1, 1);
+    f.Join(2, 2);
+    f.Sync(1, 5000, 120);
+    f.Sync(2, -300, 1);
+    for (ConnId p : {1, 2}) f.Say(p, R"({"t":"screen","on":true})");
+    f.View(Wait::Offer, 2, "Berlin");
+    f.Pass(100);
+    f.room.ScreenFrame(Picture(3), f.now - 2, f.now);
+    double sent = f.now;
+    uint32_t s1 = LastFrame(f.out, 1), s2 = LastFrame(f.out, 2);
+    auto press = [&](ConnId p, uint32_t frame, double reaction, double offset) {
+      f.Say(p, R"({"t":"press","c":)" + std::to_string(f.now + offset) + R"(,"f":)" + std::to_string(frame) +
+                   R"(,"d":)" + std::to_string(reaction) + "}");
+    };
+    double at2 = sent + 1 + c.r2 + 1, at1 = sent + 120 + c.r1 + 120;
+    f.Pass(at2 - f.now);
+    press(2, s2, c.r2, -300);
+    f.Pass(at1 - f.now);
+    press(1, s1, c.r1, 5000);
+    f.Pass(600);
+    EXPECT_EQ(f.Buzzes(), std::vector<int>{c.winner});
+    EXPECT_EQ(f.out.Last(1, R"("slow":true)") != "", c.told_slow) << f.out.Last(1, R"("t":"link")");
+    EXPECT_EQ(f.out.Last(2, R"("slow":true)"), "");
+  }
+}
+
+TEST(PhoneRoomTest, TheScreenGoesOnlyToSeatedWatchersAtMostThirtyTimesASecond) {
+  Fixture f;
+  f.View(Wait::None, 1);
+  f.Join(1, 1);
+  f.Join(5, 0);  // only looks
+  f.Say(5, R"({"t":"screen","on":true})");
+  f.Say(1, R"({"t":"screen","on":true})");
+  EXPECT_EQ(f.room.Watchers(), 1);
+  // A picture every 5 ms for a second: about 30 frames, the last one sent.
+  for (int k = 0; k < 200; ++k) {
+    f.room.ScreenFrame(Picture(k), f.now, f.now);
+    f.Pass(5);
+  }
+  f.Pass(100);
+  EXPECT_EQ(f.out.frames.count(5), 0u);
+  std::size_t n = f.out.frames[1].size();
+  EXPECT_GE(n, 28u);
+  EXPECT_LE(n, 32u);
+  phones::ScreenView view;
+  std::string why;
+  for (const std::string& m : f.out.frames[1]) ASSERT_TRUE(phones::ApplyScreenMessage(m, &view, &why)) << why;
+  EXPECT_EQ(view.palette[view.pixels[199 % 128]], pc::kEgaPalette[1 + 199 % 15]);
+  // A connection that cannot take more gets the whole screen once it can.
+  f.out.busy = true;
+  f.room.ScreenFrame(Picture(300), f.now, f.now);
+  f.Pass(50);
+  n = f.out.frames[1].size();
+  f.out.busy = false;
+  f.Pass(50);
+  ASSERT_EQ(f.out.frames[1].size(), n + 1);
+  EXPECT_EQ(f.out.frames[1].back()[1] & phones::kScreenWhole, phones::kScreenWhole);
+  // Switched off: nothing more.
+  f.Say(1, R"({"t":"screen","on":false})");
+  n = f.out.frames[1].size();
+  f.room.ScreenFrame(Picture(302), f.now, f.now);
+  f.Pass(100);
+  EXPECT_EQ(f.out.frames[1].size(), n);
+  EXPECT_EQ(f.room.Watchers(), 0);
 }
 
 TEST(PhoneRoomTest, ASilentPhoneLosesItsLink) {

@@ -35,6 +35,8 @@ TEST(PhoneMessageTest, WellFormedMessages) {
       {R"({"t":"key","key":"weiter"})", Kind::Key},
       {R"({"t":"line","s":"Müßig"})", Kind::Line},
       {R"( {"c":1,"t":"press","extra":[1,2]} )", Kind::Press},
+      {R"({"t":"press","c":5,"f":3,"d":210.5})", Kind::Press},
+      {R"({"t":"screen","on":true})", Kind::Screen},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
@@ -57,7 +59,10 @@ TEST(PhoneMessageTest, AnythingElseIsRefusedWithAReason) {
       R"({"t":"hello","id":"012345678901234567890123456789012"})",
       R"({"t":"take","place":0})", R"({"t":"take","place":4})", R"({"t":"take","place":1.5})",
       R"({"t":"take","place":"1"})", R"({"t":"press"})", R"({"t":"press","c":"now"})",
-      R"({"t":"press","c":1e300})", R"({"t":"press","c":1,"serial":-1})", R"({"t":"press","c":1,"serial":2.5})", R"({"t":"pong","ping":-1,"c":0})", R"({"t":"pong","ping":1.5,"c":0})", R"({"t":"pong","c":0})", R"({"t":"key","key":"Y"})",
+      R"({"t":"press","c":1e300})", R"({"t":"press","c":1,"serial":-1})", R"({"t":"press","c":1,"serial":2.5})",
+      R"({"t":"press","c":1,"f":3})", R"({"t":"press","c":1,"d":3})", R"({"t":"press","c":1,"f":0,"d":3})",
+      R"({"t":"press","c":1,"f":2.5,"d":3})", R"({"t":"press","c":1,"f":2,"d":-1})",
+      R"({"t":"screen"})", R"({"t":"screen","on":1})", R"({"t":"pong","ping":-1,"c":0})", R"({"t":"pong","ping":1.5,"c":0})", R"({"t":"pong","c":0})", R"({"t":"key","key":"Y"})",
       R"({"t":"key","key":"\u001b"})", R"({"t":"line","s":"ABCDEFGHIJKLMNOPQRS"})", big.c_str(),
   };
   for (const char* c : cases) {
@@ -85,6 +90,30 @@ phones::GameView View(phones::Wait wait, const char* status, int players = 3, co
   v.digits = digits;
   v.keyboards_question = keyboards_question;
   return v;
+}
+
+TEST(PhoneAddressTest, AProxysForwardedAddressCountsOnlyFromThisMachineAndWhenTheHostSaidSo) {
+  struct {
+    const char* peer;
+    const char* forwarded;
+    bool behind_proxy;
+    const char* counted;
+  } cases[] = {
+      {"127.0.0.1", "203.0.113.7", true, "203.0.113.7"},
+      {"::1", "2001:db8::5", true, "2001:db8::5"},
+      {"::ffff:127.0.0.1", "203.0.113.7", true, "203.0.113.7"},
+      // A guest's own header comes first; the proxy adds the address it saw last.
+      {"127.0.0.1", "10.9.9.9, 203.0.113.7", true, "203.0.113.7"},
+      {"127.0.0.1", "", true, "127.0.0.1"},
+      {"127.0.0.1", "203.0.113.7, not-an-address", true, "127.0.0.1"},
+      {"127.0.0.1", "203.0.113.7", false, "127.0.0.1"},
+      // A phone on the network cannot name another address.
+      {"192.168.1.20", "127.0.0.1", true, "192.168.1.20"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.peer) + " / " + c.forwarded);
+    EXPECT_EQ(phones::ClientAddress(c.peer, c.forwarded, c.behind_proxy), c.counted);
+  }
 }
 
 TEST(PhoneControlsTest, EachWaitShowsWhatItNeeds) {

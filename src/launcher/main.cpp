@@ -25,9 +25,12 @@ int main(int argc, char** argv) {
 #ifdef KORVALINT_HAVE_SDL
   window = pc::MakeSdlBackend;
   if (opts.phones) {
-    uint16_t port = opts.phones_port;
-    window = [port](const pc::ViewOptions& view, std::string* error) {
-      return pc::MakeWindowWithPhones(view, port, error);
+    phones::ServerOptions so;
+    so.port = opts.phones_port;
+    so.public_url = opts.phones_url;
+    so.hold_ms = opts.phones_hold_ms;
+    window = [so](const pc::ViewOptions& view, std::string* error) {
+      return pc::MakeWindowWithPhones(view, so, error);
     };
   }
 #else

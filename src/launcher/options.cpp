@@ -58,6 +58,23 @@ int PhonesPort(const char* v, Options* o) {
   return kGoOn;
 }
 
+int PhonesUrl(const char* v, Options* o) {
+  std::string why;
+  if (!ParsePublicUrl(v, &o->phones_url, &why)) return Refuse(why.c_str());
+  o->phones = true;
+  return kGoOn;
+}
+
+// Above what one way of a long link takes, below what players would wait.
+constexpr uint32_t kMaxPhonesHoldMs = 1000;
+
+int PhonesHold(const char* v, Options* o) {
+  if (!ParseNumber(v, &o->phones_hold_ms) || o->phones_hold_ms == 0 || o->phones_hold_ms > kMaxPhonesHoldMs)
+    return Refuse("--phones-hold wants milliseconds from 1 to 1000");
+  o->phones = true;
+  return kGoOn;
+}
+
 int Buzzer(const char* v, Options* o) {
   BuzzerMapping m;
   std::string why;
@@ -166,6 +183,14 @@ const OptionRow kOptions[] = {
      "the port for --phones (default 8790; a taken port falls\n"
      "back to a free one)",
      PhonesPort},
+    {"--phones-url", "URL",
+     "the public address the phones join at (a reverse proxy's\n"
+     "or a tunnel's, http:// or https://): the QR code shows it",
+     PhonesUrl},
+    {"--phones-hold", "MS",
+     "the longest a phone's buzz is held for a slower phone's\n"
+     "(default 55; up to 1000 for players far away)",
+     PhonesHold},
     {"--seed", "N", "start the random numbers from N instead of the clock", Seed},
     {"--headless", nullptr, "no window and no sound; a virtual clock runs the game", Set<&Options::headless, true>},
     {"--keys", "FILE", "headless: keystroke script (see the README)", Take<&Options::keys_file>},
@@ -229,6 +254,38 @@ bool ParseNumber(const char* s, uint32_t* out) {
   unsigned long long v = std::strtoull(s, &end, 10);
   if (!*s || *end || errno || v > 0xFFFFFFFFULL || s[0] == '-') return false;
   *out = static_cast<uint32_t>(v);
+  return true;
+}
+
+bool ParsePublicUrl(const std::string& text, std::string* out, std::string* error) {
+  // The address goes into a QR code and onto stderr as it is: one plain URL,
+  // to which the session key is added as its query.
+  constexpr std::size_t kMaxUrl = 200;
+  std::string lower;
+  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::size_t scheme = lower.rfind("https://", 0) == 0 ? 8 : lower.rfind("http://", 0) == 0 ? 7 : 0;
+  if (scheme == 0) {
+    *error = "--phones-url wants an address that starts with http:// or https://";
+    return false;
+  }
+  if (text.size() > kMaxUrl) {
+    *error = "--phones-url is longer than 200 characters";
+    return false;
+  }
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u <= ' ' || u >= 127 || std::strchr("\"<>\\^`{|}?#", c)) {
+      *error = "--phones-url holds a character that no plain address has (a space, a quote, ? or #...)";
+      return false;
+    }
+  }
+  const std::size_t host_end = text.find('/', scheme);
+  if (host_end == scheme || scheme == text.size()) {
+    *error = "--phones-url names no host";
+    return false;
+  }
+  *out = text;
+  if (out->back() != '/') *out += '/';
   return true;
 }
 

@@ -21,6 +21,8 @@ struct Options : pc::ViewOptions {
   bool list_buzzers = false;  // --buzzers: list the controllers and end
   bool phones = false;        // --phones: the players' phones are buzzers too
   uint16_t phones_port = 8790;
+  std::string phones_url;      // --phones-url: the join address's public part (a proxy's, a tunnel's)
+  uint32_t phones_hold_ms = 0;  // --phones-hold: the longest hold for a remote press; 0: the room's own
   uint32_t max_time_s = 24 * 60 * 60;  // headless: virtual seconds before the run is stopped
 };
 
@@ -43,6 +45,10 @@ std::span<const OptionRow> OptionTable();
 
 // A decimal number from 0 to 4294967295, as the options take it.
 bool ParseNumber(const char* s, uint32_t* out);
+
+// Checks --phones-url's value and gives it with the one '/' before the
+// session key's query; false with the reason in *error.
+bool ParsePublicUrl(const std::string& text, std::string* out, std::string* error);
 
 // Parses --buzzer P=JOY:BUTTON; false with the reason in *error.
 bool ParseBuzzerMapping(const std::string& text, pc::BuzzerMapping* out, std::string* error);

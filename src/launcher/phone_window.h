@@ -31,6 +31,8 @@ class PhonesCompanion : public WindowCompanion {
   void WaitChanged() override { server_->WaitChanged(phones::ViewOfGame(CurrentWaitState())); }
   void BuzzTaken(int player) override { server_->BuzzTaken(player); }
   const Image& SidePanel() const override { return panel_; }
+  bool WantsScreen() const override { return server_->Watched(); }
+  void ScreenPresented(const Image& screen) override { server_->ScreenPresented(screen); }
 
  private:
   std::unique_ptr<phones::PhoneServer> server_;
@@ -40,11 +42,10 @@ class PhonesCompanion : public WindowCompanion {
 // The window, with the phones' server on `port` when one can be opened (it
 // says its address on stderr as "phones: ADDRESS"); `observer` (not owned,
 // may be null) watches the buzzes.
-inline std::unique_ptr<Backend> MakeWindowWithPhones(const ViewOptions& view, uint16_t port,
+// `so` says the port, the public address and the longest hold.
+inline std::unique_ptr<Backend> MakeWindowWithPhones(const ViewOptions& view, const phones::ServerOptions& so,
                                                      std::string* error,
                                                      phones::PhoneServer::Observer* observer = nullptr) {
-  phones::ServerOptions so;
-  so.port = port;
   std::string why;
   auto server = phones::PhoneServer::Start(so, &why);
   if (!server) {
@@ -55,6 +56,14 @@ inline std::unique_ptr<Backend> MakeWindowWithPhones(const ViewOptions& view, ui
   if (observer) server->SetObserver(observer);
   server->WaitChanged(phones::ViewOfGame(CurrentWaitState()));
   return MakeSdlBackendWith(view, error, std::make_unique<PhonesCompanion>(std::move(server)));
+}
+
+inline std::unique_ptr<Backend> MakeWindowWithPhones(const ViewOptions& view, uint16_t port,
+                                                     std::string* error,
+                                                     phones::PhoneServer::Observer* observer = nullptr) {
+  phones::ServerOptions so;
+  so.port = port;
+  return MakeWindowWithPhones(view, so, error, observer);
 }
 
 }  // namespace pc

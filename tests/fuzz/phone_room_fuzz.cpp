@@ -16,6 +16,10 @@ struct Sink : phones::RoomOutput {
   std::set<phones::ConnId> closed;
   size_t inputs = 0;
   void Send(phones::ConnId, const std::string& t) override { FUZZ_CHECK(!t.empty()); }
+  bool SendBinary(phones::ConnId, const std::string& b) override {
+    FUZZ_CHECK(!b.empty() && b[0] == 'S');
+    return true;
+  }
   void Close(phones::ConnId c) override { closed.insert(c); }
   void Input(const phones::PhoneInput& in) override {
     FUZZ_CHECK(in.player >= 1 && in.player <= phones::kPlaces);
@@ -70,6 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 'b': room.BuzzTaken(static_cast<uint8_t>(line[1]) % 4, now); break;
+      case 's': {
+        // A picture of the screen, of the line's bytes, taken up to 255 ms ago.
+        pc::Image img;
+        img.width = 8;
+        img.height = 4;
+        img.pixels.assign(32, 0);
+        for (std::size_t i = 0; i < text.size() && i < 32; ++i) img.pixels[i] = static_cast<uint8_t>(text[i]) % 4;
+        room.ScreenFrame(std::move(img), now - static_cast<uint8_t>(line[1]), now);
+        break;
+      }
       default: break;
     }
     for (phones::ConnId c : sink.closed) open.erase(c);

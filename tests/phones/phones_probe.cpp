@@ -9,7 +9,9 @@
 //   {"ev":"released","player":P,"first_arrival":MS,"released":MS}
 //   {"ev":"key","n":N,"code":C,"t":MS}      the stand-in read a key (code 0: none came)
 //   {"ev":"clocks","phones":[...]}          on "clocks"
-// Usage: phones_probe --phones-port N [--players N]   (the server's line on stderr)
+// With a phone that shows the screen, each offer also hands the server a new
+// picture of the screen (a "letter" drawn) as the offer begins.
+// Usage: phones_probe --phones-port N [--players N] [--phones-hold MS]   (the server's line on stderr)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--phones-port")) so.port = static_cast<uint16_t>(std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--players")) players = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--phones-hold")) so.hold_ms = std::atof(argv[i + 1]);
   }
   so.host = "127.0.0.1";
   pc::ResetMachine(pc::Adapter::EGA, nullptr);
@@ -91,6 +94,15 @@ int main(int argc, char** argv) {
                    scores);
     AnnounceWait(KeyWait::Offer);
     server->WaitChanged(phones::ViewOfGame(pc::CurrentWaitState()));
+    if (server->Watched()) {
+      pc::Image picture;
+      picture.width = 320;
+      picture.height = 200;
+      picture.pixels.assign(320 * 200, pc::kEgaPalette[1]);
+      for (int y = 80; y < 120; ++y)
+        for (int x = 8 * (n % 30); x < 8 * (n % 30) + 8; ++x) picture.pixels[y * 320 + x] = pc::kEgaPalette[14];
+      server->ScreenPresented(picture);
+    }
     std::snprintf(b, sizeof b, "{\"ev\":\"offer\",\"n\":%d,\"t\":%.3f}", n, phones::ServerNowMs());
     Say(b);
     int code = 0;

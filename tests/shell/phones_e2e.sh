@@ -4,7 +4,7 @@
 # tests/web/phones_*.mjs, each given its program (e2e: the game in the real
 # window; fair: the phones' probe) and a scratch directory, whose screenshots
 # and trace are copied to KEEP_SHOTS when that names a directory.
-#   tests/shell/phones_e2e.sh BUILD_DIR [TEST...]   (TEST: e2e, fair; default both)
+#   tests/shell/phones_e2e.sh BUILD_DIR [TEST...]   (TEST: e2e, fair, remote; default e2e and fair)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 source "$ROOT/tests/shell/sdl_e2e_common.sh"
@@ -22,7 +22,7 @@ status=0
 for t in "${tests[@]}"; do
   echo "== phones_$t"
   case $t in
-    e2e) exe=$BUILD_DIR/korvalint ;;
+    e2e|remote) exe=$BUILD_DIR/korvalint ;;
     fair) exe=$BUILD_DIR/tests/phones_probe ;;
     *) echo "no test $t"; exit 64 ;;
   esac

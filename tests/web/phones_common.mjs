@@ -68,7 +68,8 @@ export async function startGame(exe, work, args) {
   const address = await joinAddress(child, '[game] ');
   const url = new URL(address);
   return {
-    address, port: Number(url.port), key: url.searchParams.get('k'), pid: child.pid, trace,
+    // Behind --phones-url the address is the proxy's, not the game's port.
+    address, port: args.includes('--phones-url') ? port : Number(url.port), key: url.searchParams.get('k'), pid: child.pid, trace,
     exitCode, exited: () => exited,
     kill: () => { if (!exited) child.kill('SIGTERM'); },
   };

@@ -87,17 +87,38 @@ void BuzzArbiter::SetPhone(int phone, bool connected, int player, double one_way
   p.player = connected ? player : 0;
   p.bound = std::clamp(one_way_bound, 0.0, kMaxBoundMs);
   if (!p.connected || !p.player) p.pending = false;
+  if (!p.connected) p.seen_bound = 0;
+}
+
+void BuzzArbiter::SetSeenBound(int phone, double bound) {
+  if (phone < 0 || phone >= kPhones) return;
+  phones_[phone].seen_bound = std::clamp(bound, 0.0, kMaxSeenBoundMs);
+}
+
+double BuzzArbiter::WaitFor(int phone) const {
+  if (phone < 0 || phone >= kPhones) return 0;
+  return std::max(phones_[phone].bound, phones_[phone].seen_bound) + kMarginMs;
 }
 
 bool BuzzArbiter::Press(int phone, double pressed, double now) {
-  if (phone < 0 || phone >= kPhones || !offering_ || decided_) return false;
+  if (phone < 0 || phone >= kPhones) return false;
+  return Pending(phone, pressed, now, phones_[phone].bound);
+}
+
+bool BuzzArbiter::PressSeen(int phone, double pressed, double now) {
+  if (phone < 0 || phone >= kPhones) return false;
+  return Pending(phone, pressed, now, std::max(phones_[phone].bound, phones_[phone].seen_bound));
+}
+
+bool BuzzArbiter::Pending(int phone, double pressed, double now, double bound) {
+  if (!offering_ || decided_) return false;
   Phone& p = phones_[phone];
   if (!p.connected || !p.player) return false;
   if (p.pending) return true;  // its first press of the offer stands
   // A clock that is off (or a page that lies) cannot put a press into the
   // future, further back than its own link explains, nor before the offer
   // that it buzzes for.
-  pressed = std::clamp(pressed, std::max(offer_start_, now - p.bound - kMarginMs), now);
+  pressed = std::clamp(pressed, std::max(offer_start_, now - bound - kMarginMs), now);
   p.pending = true;
   p.pressed = pressed;
   if (first_arrival_ < 0) first_arrival_ = now;
@@ -118,8 +139,8 @@ double BuzzArbiter::DueAt() const {
   double wait_for = 0;
   for (int i = 0; i < kPhones; ++i)
     if (i != e && phones_[i].connected && phones_[i].player && !phones_[i].pending)
-      wait_for = std::max(wait_for, phones_[i].bound + kMarginMs);
-  return std::min(phones_[e].pressed + wait_for, first_arrival_ + kMaxHoldMs);
+      wait_for = std::max(wait_for, WaitFor(i));
+  return std::min(phones_[e].pressed + wait_for, first_arrival_ + max_hold_);
 }
 
 int BuzzArbiter::Release(double now) {

@@ -57,6 +57,10 @@ class BuzzArbiter {
   // No link of a local network takes longer; a page that answers its pings
   // late gains nothing beyond it.
   static constexpr double kMaxBoundMs = 250;
+  // A phone that shows the screen is judged by the frame its player saw:
+  // the frame's way down and the press's way up, one way up to 200 ms each,
+  // and what drawing the frame took.
+  static constexpr double kMaxSeenBoundMs = 450;
 
   // An offer begins or ends (a new offer also ends the last one); pending
   // presses of an ended offer are dropped, as they came too late for it.
@@ -73,6 +77,20 @@ class BuzzArbiter {
   // that lies about its time wins nothing its link does not explain. False
   // when it is dropped: no offer, the offer is decided, or not a player.
   bool Press(int phone, double pressed, double now);
+  // A phone that shows the screen: how long after what its player saw its
+  // press may arrive (its round trip and the frames' way; 0 when it shows
+  // none). Others are held for it, up to the longest hold.
+  void SetSeenBound(int phone, double bound);
+  // A press judged by the frame its player saw (`pressed`, already checked
+  // against the frames sent to that phone): it counts no earlier than its
+  // arrival less the phone's seen bound, never before the offer began.
+  bool PressSeen(int phone, double pressed, double now);
+  // The longest a press is held after the first press of the offer arrived
+  // (kMaxHoldMs unless the host chose another).
+  void SetMaxHold(double ms) { max_hold_ = ms > 0 ? ms : kMaxHoldMs; }
+  double MaxHold() const { return max_hold_; }
+  // How long the others are held for `phone`: its bound and the margin.
+  double WaitFor(int phone) const;
   // When the earliest pending press may go to the game; negative for none.
   double DueAt() const;
   // The player whose press goes to the game now (0 for none yet); from then
@@ -92,7 +110,10 @@ class BuzzArbiter {
     double bound = 0;
     bool pending = false;
     double pressed = 0;
+    double seen_bound = 0;
   };
+  bool Pending(int phone, double pressed, double now, double bound);
+  double max_hold_ = kMaxHoldMs;
   std::array<Phone, kPhones> phones_{};
   bool offering_ = false, decided_ = false;
   double offer_start_ = 0, first_arrival_ = -1;

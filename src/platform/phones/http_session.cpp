@@ -51,6 +51,10 @@ void HttpSession::Start() {
   http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
     if (ec) return;  // a request that does not come, or does not parse, gets nothing
     Request req = self->parser_->release();
+    auto forwarded = req.find("X-Forwarded-For");
+    self->host_.HttpHead(self->id_, forwarded == req.end() ? std::string_view()
+                                                           : std::string_view(forwarded->value().data(),
+                                                                              forwarded->value().size()));
     std::string_view target(req.target().data(), req.target().size());
     std::string_view path = PathOf(target);
     bool keyed = SameKey(QueryValue(target, "k"), self->host_.Key());

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/phones/phone_protocol.h"
 
+#include <arpa/inet.h>
+
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -76,6 +78,13 @@ bool ParseMessage(std::string_view bytes, Message* out, std::string* why) {
   } else if (type == "press") {
     m.kind = Kind::Press;
     if (!Number(j, "c", -kMaxClock, kMaxClock, &m.c)) return Fail(why, "press: c is the press time");
+    if (j.contains("f") || j.contains("d")) {
+      double frame = 0;
+      if (!Number(j, "f", 1, 4294967295.0, &frame) || frame != std::floor(frame))
+        return Fail(why, "press: f is the number of a frame");
+      if (!Number(j, "d", 0, kMaxClock, &m.delay)) return Fail(why, "press: d is milliseconds since that frame");
+      m.frame = static_cast<int64_t>(frame);
+    }
   } else if (type == "key") {
     m.kind = Kind::Key;
     auto k = j.find("key");
@@ -95,6 +104,11 @@ bool ParseMessage(std::string_view bytes, Message* out, std::string* why) {
     std::size_t chars = 0;
     for (unsigned char ch : m.text) chars += (ch & 0xC0) != 0x80;
     if (chars > kMaxLineChars) return Fail(why, "line: at most 18 characters");
+  } else if (type == "screen") {
+    m.kind = Kind::Screen;
+    auto on = j.find("on");
+    if (on == j.end() || !on->is_boolean()) return Fail(why, "screen: on is true or false");
+    m.on = on->get<bool>();
   } else {
     return Fail(why, "unknown message type");
   }
@@ -186,6 +200,36 @@ std::string StateJson(const GameView& view, int place, const Controls& controls)
 std::string PlacesJson(const bool taken[kPlaces + 1], int yours) {
   json j = {{"t", "places"}, {"taken", {taken[1], taken[2], taken[3]}}, {"you", yours}};
   return j.dump();
+}
+
+namespace {
+
+bool Loopback(std::string_view address) {
+  std::string a(address);
+  in_addr v4{};
+  in6_addr v6{};
+  if (inet_pton(AF_INET, a.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  if (inet_pton(AF_INET6, a.c_str(), &v6) != 1) return false;
+  if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+  return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+}
+
+bool AnAddress(const std::string& a) {
+  in_addr v4{};
+  in6_addr v6{};
+  return inet_pton(AF_INET, a.c_str(), &v4) == 1 || inet_pton(AF_INET6, a.c_str(), &v6) == 1;
+}
+
+}  // namespace
+
+std::string ClientAddress(std::string_view peer, std::string_view forwarded_for, bool behind_proxy) {
+  if (!behind_proxy || !Loopback(peer)) return std::string(peer);
+  std::size_t comma = forwarded_for.rfind(',');
+  std::string_view last = comma == std::string_view::npos ? forwarded_for : forwarded_for.substr(comma + 1);
+  while (!last.empty() && (last.front() == ' ' || last.front() == '\t')) last.remove_prefix(1);
+  while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.remove_suffix(1);
+  std::string address(last);
+  return AnAddress(address) ? address : std::string(peer);
 }
 
 }  // namespace phones

@@ -26,6 +26,7 @@ enum class Kind : uint8_t {
   Press,  // the buzzer, pressed at the phone's time c for the offer of state `serial`
   Key,    // a button at a wait: key is 'J', 'N', '1'..'9' or kWeiter
   Line,   // text typed for a name or a guess, UTF-8
+  Screen, // on: whether the phone shows the PC's screen from now on
 };
 inline constexpr char kWeiter = '\t';
 
@@ -38,6 +39,12 @@ struct Message {
   int64_t serial = -1;  // Press, Key, Line: the state the phone showed, -1 when it did not say
   char key = 0;      // Key
   std::string text;  // Line, UTF-8, at most kMaxLineChars characters
+  bool on = false;   // Screen
+  // Press from a phone that shows the screen: the serial of the frame its
+  // player saw (-1: none) and the phone's milliseconds from that frame's
+  // showing to the press (-1: none). Claims, checked by the room.
+  int64_t frame = -1;
+  double delay = -1;
 };
 
 // False, with the reason in *why, for anything that is not one well-formed
@@ -67,5 +74,12 @@ std::optional<PhoneInput> InputFor(const Message& m, const Controls& controls, i
 std::string StateJson(const GameView& view, int place, const Controls& controls);
 // The places and which of them are taken; `yours` is the phone's own (0 for none).
 std::string PlacesJson(const bool taken[kPlaces + 1], int yours);
+
+// The address a connection's limits count it under: its peer, or behind a
+// reverse proxy of the host's own (a peer on the loopback, and only when
+// the host said it uses one) the last address the proxy added to
+// X-Forwarded-For, which is the one the proxy saw; anything earlier in that
+// header is the guest's to forge.
+std::string ClientAddress(std::string_view peer, std::string_view forwarded_for, bool behind_proxy);
 
 }  // namespace phones

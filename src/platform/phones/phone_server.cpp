@@ -4,6 +4,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -67,6 +68,32 @@ class Server : public PhoneServer, RoomOutput, SessionHost {
       Schedule();
     });
   }
+  bool Watched() const override { return watchers_.load(std::memory_order_relaxed) > 0; }
+  void ScreenPresented(const pc::Image& screen) override {
+    double at = NowMs();
+    {
+      std::lock_guard<std::mutex> lock(screen_mutex_);
+      // Only the latest picture waits; the game never waits for the network.
+      screen_.width = screen.width;
+      screen_.height = screen.height;
+      screen_.pixels.assign(screen.pixels.begin(), screen.pixels.end());
+      screen_ms_ = at;
+      if (screen_posted_) return;
+      screen_posted_ = true;
+    }
+    net::post(ioc_, [this] {
+      pc::Image picture;
+      double at = 0;
+      {
+        std::lock_guard<std::mutex> lock(screen_mutex_);
+        std::swap(picture, screen_);
+        at = screen_ms_;
+        screen_posted_ = false;
+      }
+      room_.ScreenFrame(std::move(picture), at, NowMs());
+      Schedule();
+    });
+  }
   void SetObserver(Observer* observer) override {
     net::post(ioc_, [this, observer] { room_.SetObserver(observer); });
   }
@@ -80,6 +107,10 @@ class Server : public PhoneServer, RoomOutput, SessionHost {
   // RoomOutput
   void Send(ConnId conn, const std::string& text) override {
     if (auto it = ws_.find(conn); it != ws_.end()) it->second->Send(text);
+  }
+  bool SendBinary(ConnId conn, const std::string& bytes) override {
+    auto it = ws_.find(conn);
+    return it != ws_.end() && it->second->SendBinary(bytes);
   }
   void Close(ConnId conn) override {
     auto it = ws_.find(conn);
@@ -106,6 +137,10 @@ class Server : public PhoneServer, RoomOutput, SessionHost {
   const std::string& Key() const override { return key_; }
   void Upgrade(tcp::socket socket, Request request) override;
   void HttpEnded(uint64_t id) override { http_.erase(id); }
+  void HttpHead(uint64_t id, std::string_view forwarded_for) override {
+    if (auto it = http_.find(id); it != http_.end())
+      it->second.address = ClientAddress(it->second.address, forwarded_for, behind_proxy_);
+  }
   void WsOpened(uint64_t id) override {
     room_.Opened(id, NowMs());
     Schedule();
@@ -149,6 +184,13 @@ class Server : public PhoneServer, RoomOutput, SessionHost {
   std::string key_, address_;
   uint16_t port_ = 0;
   uint64_t next_id_ = 1;
+
+  bool behind_proxy_ = false;
+  std::atomic<int> watchers_{0};
+  std::mutex screen_mutex_;
+  pc::Image screen_;
+  double screen_ms_ = 0;
+  bool screen_posted_ = false;
 
   std::mutex inputs_mutex_;
   std::vector<PhoneInput> inputs_;
@@ -227,7 +269,9 @@ bool Server::Open(const ServerOptions& opts, std::string* error) {
     port_ = acceptor_.local_endpoint().port();
   }
   std::string host = opts.host.empty() ? LanAddress() : opts.host;
-  address_ = "http://" + host + ":" + std::to_string(port_) + "/?k=" + key_;
+  behind_proxy_ = !opts.public_url.empty();
+  address_ = (behind_proxy_ ? opts.public_url : "http://" + host + ":" + std::to_string(port_) + "/") + "?k=" + key_;
+  room_.SetMaxHold(opts.hold_ms);
   Accept();
   Schedule();
   thread_ = std::thread([this] {
@@ -298,6 +342,7 @@ void Server::Upgrade(tcp::socket socket, Request request) {
 }
 
 void Server::Schedule() {
+  watchers_.store(room_.Watchers(), std::memory_order_relaxed);
   double now = NowMs();
   // Never sooner than half a millisecond: whatever is due is done by then.
   double wait = std::clamp(room_.NextTick() - now, 0.5, 1000.0);

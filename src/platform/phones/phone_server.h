@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/render.h"
 #include "platform/phones/game_view.h"
 
 namespace phones {
@@ -23,6 +24,13 @@ struct ServerOptions {
   std::string bind = "0.0.0.0";
   // The address shown to the players; empty: this machine's LAN address.
   std::string host;
+  // The public address the phones join at (a reverse proxy's, a tunnel's),
+  // ending in '/'; empty: http://host:port/. With it, a connection from this
+  // machine is taken to come through the host's own proxy, and counted
+  // under the address the proxy says it forwards.
+  std::string public_url;
+  // The longest a buzz is held for a slower phone's; 0: the room's own.
+  double hold_ms = 0;
 };
 
 class PhoneServer {
@@ -44,6 +52,10 @@ class PhoneServer {
   virtual void WaitChanged(const GameView& view) = 0;
   // Game thread: the game took player's buzz.
   virtual void BuzzTaken(int player) = 0;
+  // Game thread: whether any phone shows the screen, and the screen as the
+  // window presented it (copied; encoded on the server's thread).
+  virtual bool Watched() const = 0;
+  virtual void ScreenPresented(const pc::Image& screen) = 0;
 
   // For tests and measurements (told on the network thread); not owned.
   using Observer = RoomObserver;

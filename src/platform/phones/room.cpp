@@ -2,6 +2,7 @@
 #include "platform/phones/room.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <vector>
@@ -77,7 +78,10 @@ void Room::Received(ConnId id, std::string_view bytes, double now) {
     case Kind::Hello: return Hello(id, c, m.id, now);
     case Kind::Take: return Take(id, c, m.place, now);
     case Kind::Pong: return Pong(c, m.ping, m.c, now);
-    case Kind::Press: return Press(c, m.c, m.serial, now);
+    case Kind::Press:
+      if (PressSeen(c, m, now)) return;
+      return Press(c, m.c, m.serial, now);
+    case Kind::Screen: return Watch(c, m.on, now);
     case Kind::Key:
     case Kind::Line: {
       if (!c.place) return;
@@ -164,6 +168,7 @@ void Room::SendState(ConnId id, Conn& c) {
 void Room::UpdateArbiter(const Conn& c) {
   if (!c.place) return;
   arbiter_.SetPhone(c.place, true, PlayerOf(c.place), c.clock.OneWayBound());
+  arbiter_.SetSeenBound(c.place, c.watching ? SeenBound(c) : 0);
 }
 
 void Room::Pong(Conn& c, uint32_t number, double phone_time, double now) {
@@ -305,6 +310,8 @@ void Room::Tick(double now) {
     }
   }
   for (ConnId id : leave) Drop(id, now);
+  for (auto& [id, c] : conns_) TellLink(id, c);
+  SendFrames(now);
   // A place kept for a phone that did not come back becomes free.
   for (int p = 1; p <= kPlaces; ++p)
     if (!places_[p].conn && !places_[p].phone.empty() && now - places_[p].left_at >= kReserveMs) places_[p] = Place{};
@@ -319,6 +326,7 @@ double Room::NextTick() const {
     if (!c.place) t = std::min(t, c.opened + kNoPlaceMs);
     else t = std::min(t, c.heard + kSilentMs);
     if (c.hello) t = std::min(t, c.next_ping);
+    if (c.watching && c.place && c.picture != picture_id_) t = std::min(t, c.next_frame);
   }
   for (int p = 1; p <= kPlaces; ++p)
     if (!places_[p].phone.empty() && !places_[p].conn && places_[p].left_at >= 0)
@@ -332,6 +340,108 @@ void Room::GameEnds() {
     out_.Close(id);
   }
   conns_.clear();
+}
+
+// ---- the screen on the phone ---------------------------------------------
+
+void Room::SetMaxHold(double ms) { arbiter_.SetMaxHold(ms); }
+
+int Room::Watchers() const {
+  int n = 0;
+  for (const auto& [id, c] : conns_) n += c.watching && c.place;
+  return n;
+}
+
+void Room::Watch(Conn& c, bool on, double now) {
+  if (!c.place || on == c.watching) return;
+  c.watching = on;
+  c.frames.clear();
+  if (on) {
+    // The whole screen first, at once.
+    c.stream.Restart();
+    c.picture = 0;
+    c.next_frame = now;
+  }
+  UpdateArbiter(c);
+  SendFrames(now);
+}
+
+void Room::ScreenFrame(pc::Image image, double game_ms, double now) {
+  picture_ = std::move(image);
+  picture_ms_ = std::min(game_ms, now);
+  ++picture_id_;
+  SendFrames(now);
+}
+
+void Room::SendFrames(double now) {
+  if (!picture_id_) return;
+  for (auto& [id, c] : conns_) {
+    if (!c.watching || !c.place || c.picture == picture_id_ || now < c.next_frame) continue;
+    c.picture = picture_id_;
+    std::string bytes = c.stream.Encode(picture_, static_cast<uint32_t>(std::max(0.0, picture_ms_)));
+    if (bytes.empty()) continue;
+    c.next_frame = now + kFrameGapMs;
+    if (!out_.SendBinary(id, bytes)) {
+      // The phone has not taken the last frames yet: it gets the whole
+      // screen once it has.
+      c.stream.Restart();
+      c.picture = 0;
+      continue;
+    }
+    c.frames.push_back(Conn::Frame{c.stream.Serial(), picture_ms_, now});
+    if (c.frames.size() > kFramesKept) c.frames.pop_front();
+    UpdateArbiter(c);
+  }
+}
+
+double Room::SeenBound(const Conn& c) const {
+  // A press made looking at a fresh frame arrives after the frame's wait for
+  // its turn, its way down, its drawing and the press's way up.
+  return 2 * c.clock.OneWayBound() + kFrameGapMs + kDrawMs;
+}
+
+const Room::Conn::Frame* Room::FrameSeen(const Conn& c, int64_t serial, double now) const {
+  auto it = std::find_if(c.frames.begin(), c.frames.end(),
+                         [&](const Conn::Frame& f) { return f.serial == serial; });
+  if (it == c.frames.end()) return nullptr;
+  // Once its successor has had time to be drawn there, a frame is not what
+  // the player looked at.
+  if (it + 1 != c.frames.end() && now - (it + 1)->sent > SeenBound(c)) return nullptr;
+  return &*it;
+}
+
+bool Room::PressSeen(Conn& c, const Message& m, double now) {
+  if (!c.watching || m.frame < 0 || m.delay < 0 || !c.place || !PlayerOf(c.place)) return false;
+  if (m.serial >= 0 && m.serial < offer_serial_) return false;
+  if (!c.clock.Synced()) return false;
+  const Conn::Frame* f = FrameSeen(c, m.frame, now);
+  if (!f) return false;
+  // At the frame's time plus the player's reaction, which cannot have been
+  // longer than the frame has been out, nor come before the game sent it.
+  double pressed = std::max(f->game_ms + std::min(m.delay, now - f->sent), f->sent);
+  if (!arbiter_.PressSeen(c.place, pressed, now)) return true;
+  if (observer_) observer_->Pressed(c.place, arbiter_.PressedAt(c.place), now);
+  c.pressed_this_offer = true;
+  Release(now);
+  return true;
+}
+
+void Room::TellLink(ConnId id, Conn& c) {
+  // A phone whose link takes longer than the game holds a buzz is told so:
+  // its earlier press may lose to a nearer phone's. (Its way there and back
+  // when it shows the screen: the frame comes down, the press goes up.)
+  if (!c.place || !c.clock.Synced()) return;
+  double need = (c.watching ? 2 : 1) * c.clock.OneWayBound() + BuzzArbiter::kMarginMs;
+  double hold = arbiter_.MaxHold();
+  bool slow = need > hold;
+  if (!slow && c.last_link.empty()) return;
+  need = std::ceil(need / 10) * 10;  // told again only for a change worth telling
+  char buf[96];
+  std::snprintf(buf, sizeof buf, R"({"t":"link","slow":%s,"ms":%d,"hold":%d})", slow ? "true" : "false",
+                slow ? static_cast<int>(need + 0.5) : 0, static_cast<int>(hold + 0.5));
+  if (c.last_link == buf) return;
+  c.last_link = buf;
+  out_.Send(id, buf);
 }
 
 std::string Room::ClocksJson() const {

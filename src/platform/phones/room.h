@@ -15,6 +15,7 @@
 #include "platform/phones/fair_buzz.h"
 #include "platform/phones/game_view.h"
 #include "platform/phones/phone_protocol.h"
+#include "platform/phones/screen_stream.h"
 
 namespace phones {
 
@@ -24,6 +25,10 @@ using ConnId = uint64_t;
 struct RoomOutput {
   virtual ~RoomOutput() = default;
   virtual void Send(ConnId conn, const std::string& text) = 0;
+  // A binary message: a frame of the PC's screen (screen_stream.h). False
+  // when the connection has too much of the screen still to send: the frame
+  // is not sent, and the room starts that phone's screen afresh later.
+  virtual bool SendBinary(ConnId conn, const std::string& bytes) = 0;
   // Closes the connection once what was sent to it is on its way; the room
   // forgets it at once (no Closed follows).
   virtual void Close(ConnId conn) = 0;
@@ -73,6 +78,13 @@ class Room {
   // The window shows a drawn letter at its next frame; a phone gets the
   // letter after that, so that it never shows one the screen lacks.
   static constexpr double kScreenFirstMs = 20;
+  // A phone that shows the screen gets at most this many frames a second
+  // (the latest picture when its turn comes), and the room remembers the
+  // last frames sent to it to judge the presses made looking at them.
+  static constexpr double kFrameGapMs = 1000.0 / 30;
+  static constexpr std::size_t kFramesKept = 64;
+  // What a page may take to inflate and draw a frame after it arrived.
+  static constexpr double kDrawMs = 20;
 
   explicit Room(RoomOutput& out) : out_(out) {}
 
@@ -86,6 +98,14 @@ class Room {
   // The game's wait or status line changed, or the game took a buzz.
   void ViewChanged(const GameView& view, double now);
   void BuzzTaken(int player, double now);
+  // The PC's screen as the window presented it at `game_ms` (the room's
+  // clock); the phones that show it get it as their turn comes.
+  void ScreenFrame(pc::Image image, double game_ms, double now);
+  // Connections that show the screen (the game hands it over only then).
+  int Watchers() const;
+  // The longest a buzz is held for a slower phone's (the host's choice; 0:
+  // the room's own).
+  void SetMaxHold(double ms);
   // Pings, deadlines, the fair buzz's release and the letters due: call at
   // NextTick() (or earlier; it does only what is due).
   void Tick(double now);
@@ -120,6 +140,18 @@ class Room {
     double next_ping = 0;
     bool pressed_this_offer = false;
     std::string last_state, last_places;
+    // Showing the screen: its stream, the frames sent (serial, the game's
+    // time of the picture, when sent), and the picture it has last.
+    bool watching = false;
+    ScreenStream stream;
+    struct Frame {
+      uint32_t serial;
+      double game_ms, sent;
+    };
+    std::deque<Frame> frames;
+    uint64_t picture = 0;
+    double next_frame = 0;
+    std::string last_link;
   };
   struct Place {
     std::string phone;    // the token of the phone that holds it; empty: free
@@ -136,6 +168,14 @@ class Room {
   void Seat(ConnId id, Conn& c, int place, double now);
   void Pong(Conn& c, uint32_t number, double phone_time, double now);
   void Press(Conn& c, double phone_time, int64_t serial, double now);
+  // A press from a phone that shows the screen, judged by the frame it
+  // names; false when that frame does not hold (the ordinary rule judges it).
+  bool PressSeen(Conn& c, const Message& m, double now);
+  const Conn::Frame* FrameSeen(const Conn& c, int64_t serial, double now) const;
+  double SeenBound(const Conn& c) const;
+  void Watch(Conn& c, bool on, double now);
+  void SendFrames(double now);
+  void TellLink(ConnId id, Conn& c);
   void Show(const GameView& view);
   void SendState(ConnId id, Conn& c);
   void SendPlaces(double now);
@@ -157,6 +197,9 @@ class Room {
   uint32_t next_ping_ = 1;
   BuzzArbiter arbiter_;
   LineLimiter lines_;
+  pc::Image picture_;  // the screen as last presented
+  double picture_ms_ = 0;
+  uint64_t picture_id_ = 0;
 };
 
 }  // namespace phones

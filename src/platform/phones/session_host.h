@@ -21,6 +21,8 @@ struct SessionHost {
   // HTTP: a request with the key asks for a WebSocket.
   virtual void Upgrade(tcp::socket socket, Request request) = 0;
   virtual void HttpEnded(uint64_t id) = 0;
+  // HTTP: the request head came, with its X-Forwarded-For (empty for none).
+  virtual void HttpHead(uint64_t id, std::string_view forwarded_for) = 0;
   // WebSocket: open, a message, gone (not told after the server closed it).
   virtual void WsOpened(uint64_t id) = 0;
   virtual void WsMessage(uint64_t id, std::string_view bytes) = 0;

@@ -17,6 +17,7 @@ namespace websocket = beast::websocket;
 
 // What a slow phone may have waiting to be sent before it is let go.
 constexpr std::size_t kMaxQueued = 64;
+constexpr int kMaxQueuedFrames = 2;
 constexpr std::chrono::seconds kHandshakeDeadline{5};
 constexpr std::chrono::seconds kCloseDeadline{1};
 
@@ -26,6 +27,7 @@ class Ws : public WsSession, public std::enable_shared_from_this<Ws> {
       : host_(host), id_(id), ws_(std::move(socket)), close_timer_(ws_.get_executor()) {}
   void Start(Request req);
   void Send(const std::string& text) override;
+  bool SendBinary(const std::string& bytes) override;
   void CloseSoon() override;
   void Stop() override {
     told_ = true;
@@ -52,6 +54,8 @@ class Ws : public WsSession, public std::enable_shared_from_this<Ws> {
   websocket::stream<beast::tcp_stream> ws_;
   beast::flat_buffer buffer_;
   std::deque<std::string> out_;
+  std::deque<bool> binary_;  // of each message in out_
+  int binary_queued_ = 0;
   bool writing_ = false, open_ = false, closing_ = false, told_ = false;
   net::steady_timer close_timer_;
 };
@@ -94,7 +98,19 @@ void Ws::Send(const std::string& text) {
     return Stop();
   }
   out_.push_back(text);
+  binary_.push_back(false);
   if (!writing_) Write();
+}
+
+bool Ws::SendBinary(const std::string& bytes) {
+  // The screen waits for a phone on a slow link rather than pile up: a
+  // frame or two on their way, the next one when they have gone.
+  if (!open_ || closing_ || binary_queued_ >= kMaxQueuedFrames) return false;
+  out_.push_back(bytes);
+  binary_.push_back(true);
+  ++binary_queued_;
+  if (!writing_) Write();
+  return true;
 }
 
 void Ws::CloseSoon() {
@@ -117,11 +133,13 @@ void Ws::CloseSoon() {
 
 void Ws::Write() {
   writing_ = true;
-  ws_.text(true);
+  ws_.binary(binary_.front());
   ws_.async_write(net::buffer(out_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
     self->writing_ = false;
     if (ec) return;  // the read fails as well and says goodbye
     self->out_.pop_front();
+    if (self->binary_.front()) --self->binary_queued_;
+    self->binary_.pop_front();
     if (!self->out_.empty()) return self->Write();
     if (self->closing_ && self->open_) {
       self->open_ = false;

@@ -8,6 +8,8 @@ namespace phones {
 
 struct WsSession : Session {
   virtual void Send(const std::string& text) = 0;
+  // A binary message; false (nothing queued) while earlier ones wait to go.
+  virtual bool SendBinary(const std::string& bytes) = 0;
   // Closes once what was sent is on its way, and within a second in any case.
   virtual void CloseSoon() = 0;
 };

@@ -74,6 +74,7 @@ class SdlBackend : public Backend {
   void Pump(bool may_present = true);
   void Handle(const SDL_Event& e);
   void TakeCompanionKeys();
+  void HandScreen();
   void CheckEnd();
   uint64_t NextDue(uint64_t now) const;
   void OpenSpeaker();
@@ -89,6 +90,8 @@ class SdlBackend : public Backend {
   bool quit_ = false;
   bool speaker_due_ = false;  // sound is wanted and the device not yet looked for
   int idle_polls_ = 0;
+  bool screen_wanted_ = false;
+  uint64_t screen_handed_ = 0;  // the render handed to the companion
   // The handlers found at start, for SIGINT, SIGTERM and SIGHUP.
   struct sigaction old_signals_[3] {};
 };
@@ -226,6 +229,17 @@ void SdlBackend::Pump(bool may_present) {
     uint64_t shown = video_.Present();
     if (g_observer) g_observer->Presented(shown);
   }
+  HandScreen();
+}
+
+void SdlBackend::HandScreen() {
+  if (!companion_) return;
+  bool want = companion_->WantsScreen();
+  if (want && (!screen_wanted_ || video_.Renders() != screen_handed_) && video_.Renders() > 0) {
+    screen_handed_ = video_.Renders();
+    companion_->ScreenPresented(video_.Screen());
+  }
+  screen_wanted_ = want;
 }
 
 uint64_t SdlBackend::NextDue(uint64_t now) const {

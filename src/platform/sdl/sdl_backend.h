@@ -29,6 +29,11 @@ struct WindowCompanion {
   virtual void BuzzTaken(int player) { (void)player; }
   // Empty for none.
   virtual const Image& SidePanel() const = 0;
+  // Whether it shows the screen elsewhere; then it is handed each new
+  // picture as it is presented (and the present one when it starts to),
+  // on the game's thread: it must not keep it waiting.
+  virtual bool WantsScreen() const { return false; }
+  virtual void ScreenPresented(const Image& screen) { (void)screen; }
 };
 
 // Null, with the reason in *error, when no window can be opened.

@@ -143,6 +143,7 @@ uint64_t WindowVideo::NextDue(uint64_t due) const {
 uint64_t WindowVideo::Present() {
   if (screen_dirty_) {
     RenderScreen(image_, opts_.mono);
+    ++renders_;
     if (!texture_ || texture_w_ != image_.width || texture_h_ != image_.height) {
       if (texture_) SDL_DestroyTexture(texture_);
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,

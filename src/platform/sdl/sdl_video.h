@@ -45,6 +45,10 @@ class WindowVideo {
   void TitleAsksForKey();
   void ToggleFullscreen();
   void SaveScreenshotFile();
+  // The emulated screen as last rendered for a frame, and how many times it
+  // has been rendered (a new number: a new picture).
+  const Image& Screen() const { return image_; }
+  uint64_t Renders() const { return renders_; }
 
  private:
   void DrawSidePanel(int out_w, int out_h, Placement* screen);
@@ -63,6 +67,7 @@ class WindowVideo {
   bool sharp_failed_ = false;
   SDL_Texture* panel_ = nullptr;
   Image image_;
+  uint64_t renders_ = 0;
   uint64_t frame_ns_ = 1000000000ull / 60;
   uint64_t last_present_ns_ = 0;
   bool presented_once_ = false;

@@ -23,8 +23,10 @@ ctest --output-on-failure -j "$(nproc)" || status=$?
 # where those are missing (the sanitizer build leaves out the page and the
 # races by design): say which, never silently.
 listed=$(ctest -N | sed -n 's/^ *Test *#[0-9]*: //p')
+wanted=(web_end_to_end web_engine_firefox web_engine_webkit web_editor phones_end_to_end phones_fair_buzz
+        phones_remote_end_to_end)
 left=()
-for t in web_end_to_end web_engine_firefox web_engine_webkit phones_end_to_end phones_fair_buzz; do
+for t in "${wanted[@]}"; do
   grep -qx "$t" <<<"$listed" || left+=("$t")
 done
 if [ ${#left[@]} -gt 0 ]; then
@@ -32,6 +34,6 @@ if [ ${#left[@]} -gt 0 ]; then
   cmake -S "$ROOT" -B "$BUILD" 2>/dev/null | grep -iE "left out|leaves out" || true
   [ "${1:-}" != "--sanitize" ] || echo "-- the sanitizer build leaves out the fairness race (phones_fair_buzz)"
 else
-  echo "The browser and phone tests ran: web_end_to_end web_engine_firefox web_engine_webkit phones_end_to_end phones_fair_buzz"
+  echo "The browser and phone tests ran: ${wanted[*]}"
 fi
 exit $status

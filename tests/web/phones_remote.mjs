@@ -168,19 +168,20 @@ try {
     if (race) {
       const answer = race;
       race = null;
-      // The first race the remote player reacts 30 ms faster, the second the
+      // The first race the remote player reacts 110 ms faster, the second the
       // room's by 90 ms (its wrong name leaves the picture on): both react to
       // the answer's text on the page, which the remote phone's screen showed
       // up to a frame and its drawing before (the game counts a watcher's
       // press from the frame, as a player watching it would react), so the
-      // text is late for it by up to some 50 ms. After them the remote player
-      // buzzes alone until every picture is named.
+      // text is late for it by up to some 50 ms; the benchmark races by 30 ms
+      // on the frames themselves. After them the remote player buzzes alone
+      // until every picture is named.
       const alone = expected.length >= 2;
       const remoteFaster = alone || expected.length === 0;
       // The game's upper case changes a to z only.
       expected.push(NAMES[remoteFaster ? 1 : 0].replace(/[a-z]/g, (c) => c.toUpperCase()));
-      await Promise.all([alone ? null : pressAfter(room, answer, remoteFaster ? 250 : 220),
-                         pressAfter(remote, answer, remoteFaster ? 220 : 310)]);
+      await Promise.all([alone ? null : pressAfter(room, answer, remoteFaster ? 300 : 220),
+                         pressAfter(remote, answer, remoteFaster ? 190 : 310)]);
       continue;
     }
     const states = await Promise.all(phones.map(pageState));

@@ -5,15 +5,20 @@
 // the proxy's own, behind a link of 120 ± 30 ms each way, and watches the
 // game's screen on the phone; the phone in the room connects directly. The
 // remote phone takes its place, types its name, answers the questions,
-// Weiter and the digits, and races the room's phone: each presses a fixed
-// time after the answer shows on its page, and the faster wins, whichever
-// it is.
+// Weiter and the digits, and races the room's phone twice: each presses a
+// fixed time after the answer shows on its page, and the faster wins,
+// whichever it is; then it buzzes alone. The game is played to its end with nothing from the keyboard: a
+// pack of two pictures made here keeps it short, the remote player names
+// each picture it wins, and after the last one the high scores and the
+// question for another game, answered no from the remote phone.
 //
 // Usage: node phones_remote.mjs KORVALINT CONTENT_DIR WORK_DIR
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
 import path from 'node:path';
-import { freePort, rightAnswers, startGame, Trace, sleep } from './phones_common.mjs';
+import { dosLines } from './catalogue.mjs';
+import { rightAnswers, startGame, Trace, sleep } from './phones_common.mjs';
 import { startDelayLink, startProxy } from './remote_common.mjs';
 const { chromium } = await import(path.join(process.env.KORVALINT_NODE_MODULES, 'playwright-core/index.mjs'));
 
@@ -23,18 +28,45 @@ if (!exe || !contentDir || !work) {
   process.exit(2);
 }
 const STEP_MS = 180000;
-const answers = rightAnswers(contentDir);
+// The general pack's questions with only two of its pictures, their index
+// lines as they stand there.
+const PICTURES = ['ank', 'pil'];
+const pack = path.join(work, 'pack');
+fs.mkdirSync(pack, { recursive: true });
+for (const f of ['015', 'autor', 'CREDITS', ...PICTURES]) fs.copyFileSync(path.join(contentDir, f), path.join(pack, f));
+const indexLines = [];
+{
+  const index = fs.readFileSync(path.join(contentDir, '016'));
+  let from = 0;
+  for (let i = 0; i < index.length; i++) {
+    if (index[i] !== 10) continue;
+    const line = index.subarray(from, i + 1);
+    if (PICTURES.includes(line.subarray(0, 4).toString('latin1').trimEnd())) indexLines.push(line);
+    from = i + 1;
+  }
+}
+assert.equal(indexLines.length, PICTURES.length, 'the pictures\' lines in the general index');
+fs.writeFileSync(path.join(pack, '016'), Buffer.concat(indexLines));
+// What the remote player types for each picture: its first answer.
+const pictureNames = dosLines(fs.readFileSync(path.join(pack, '016'))).map((l) => l.slice(4).split(',')[0]);
+const checker = path.join(path.dirname(exe), 'tools', 'check', 'korvalint-check');
+if (fs.existsSync(checker)) {
+  execFileSync(checker, [pack], { stdio: ['ignore', 'inherit', 'inherit'] });
+  console.log('ok: the two-picture pack passes the checker');
+}
+const answers = rightAnswers(pack);
 const NAMES = ['Jörg', 'Änne'];
 const PREFIX = '/quiz/';
 
-// The link's far end is known before the game starts: its address is the join address.
-const linkPort = await freePort();
-const publicUrl = `https://127.0.0.1:${linkPort}${PREFIX}`;
-const game = await startGame(exe, work, ['--data', contentDir, '--seed', '25', '--scores',
+// The link listens before the game starts: its address is the join address;
+// the proxy behind it comes once the game's port is known.
+let proxy = null;
+const link = await startDelayLink(() => proxy.port, 120, 30, 7);
+const publicUrl = `https://127.0.0.1:${link.port}${PREFIX}`;
+const game = await startGame(exe, work, ['--data', pack, '--seed', '25', '--scores',
                                          path.join(work, 'KORVLINT.HSC'), '--phones-url', publicUrl,
                                          '--phones-hold', '700']);
-const proxy = await startProxy(path.join(work, 'nginx'), game.port, PREFIX);
-const link = await startDelayLink(proxy.port, 120, 30, 7, linkPort);
+proxy = await startProxy(path.join(work, 'nginx'), game.port, PREFIX);
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
 
 async function openPhone(n, url) {
@@ -91,9 +123,13 @@ try {
   console.log('ok: both places taken, the remote one through nginx over wss, and its screen shows at 4:3');
 
   const trace = new Trace(game.trace);
-  let escaped = false, endAnswered = false, rightCount = 0, offers = 0;
-  const handled = new Map(), winners = [], expected = [];
+  let rightCount = 0, offers = 0, headline = '', naming = false;
+  const handled = new Map(), winners = [], expected = [], solutions = [], guesses = [];
   let race = null;
+  // The pictures not yet named, in the order the remote player tries them:
+  // a wrong guess puts the one it tried last.
+  const unnamed = [...pictureNames];
+  let guessed = null;
   const deadline = Date.now() + 7 * 60000;
   const pageState = (p) => p.page.evaluate(() => {
     const vis = (id) => !document.getElementById(id).hidden;
@@ -105,24 +141,26 @@ try {
     if (Date.now() > deadline)
       throw new Error(`the game did not end: ${trace.describe()}, ${offers} offers, ${rightCount} right`);
     if (game.exited()) break;
-    if (escaped && !endAnswered && /^Wollen Sie das Spiel beenden/.test(trace.headline)) {
-      endAnswered = true;
-      execFileSync('xdotool', ['key', 'j']);
-    }
     for (const ev of trace.poll()) {
-      if (ev.ev === 'status' && ev.typing) {
-        offers++;
-        if (rightCount >= 2 && !escaped) {
-          escaped = true;
-          const win = execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--pid', String(game.pid),
-                                               '--name', 'KORVA LINT']).toString().trim().split('\n')[0];
-          try { execFileSync('xdotool', ['windowfocus', '--sync', win]); } catch (e) { /* no window manager */ }
-          execFileSync('xdotool', ['key', 'Escape']);
-        } else if (!escaped && rightCount < 2 && !race && answers.get(trace.headline) === ev.s) {
-          race = ev.s;
+      if (ev.ev === 'headline') {
+        headline = ev.s;
+        if (guessed && /^ +F +A +L +S +C +H$/.test(ev.s)) {
+          unnamed.push(...unnamed.splice(unnamed.indexOf(guessed), 1));
+          guessed = null;
+        } else if (guessed && /^Lösung: /.test(ev.s)) {
+          unnamed.splice(unnamed.indexOf(guessed), 1);
+          solutions.push(ev.s);
+          guessed = null;
         }
       }
-      if (ev.ev === 'status' && !ev.typing && /^2 Punkte, /.test(ev.s)) {
+      if (ev.ev === 'status' && ev.typing) {
+        offers++;
+        naming = false;
+        if (!race && answers.get(headline) === ev.s) race = ev.s;
+      }
+      // The question's points, not a picture's (which follow its name).
+      if (ev.ev === 'status' && !ev.typing && ev.s.startsWith('ein(e) ')) naming = true;
+      if (ev.ev === 'status' && !ev.typing && /^2 Punkte, /.test(ev.s) && !naming) {
         winners.push(ev.s);
         rightCount++;
       }
@@ -130,16 +168,20 @@ try {
     if (race) {
       const answer = race;
       race = null;
-      // The first race the remote player reacts 30 ms faster, the second the
-      // room's by 90 ms: both react to the answer's text on the page, which the
-      // remote phone's screen showed up to a frame and its drawing before (the
-      // game counts a watcher's press from the frame, as a player watching it
-      // would react), so the text is late for it by up to some 50 ms.
-      const remoteFaster = expected.length % 2 === 0;
+      // The first race the remote player reacts 110 ms faster, the second the
+      // room's by 90 ms (its wrong name leaves the picture on): both react to
+      // the answer's text on the page, which the remote phone's screen showed
+      // up to a frame and its drawing before (the game counts a watcher's
+      // press from the frame, as a player watching it would react), so the
+      // text is late for it by up to some 50 ms; the benchmark races by 30 ms
+      // on the frames themselves. After them the remote player buzzes alone
+      // until every picture is named.
+      const alone = expected.length >= 2;
+      const remoteFaster = alone || expected.length === 0;
       // The game's upper case changes a to z only.
       expected.push(NAMES[remoteFaster ? 1 : 0].replace(/[a-z]/g, (c) => c.toUpperCase()));
-      await Promise.all([pressAfter(room, answer, remoteFaster ? 250 : 220),
-                         pressAfter(remote, answer, remoteFaster ? 220 : 310)]);
+      await Promise.all([alone ? null : pressAfter(room, answer, remoteFaster ? 300 : 220),
+                         pressAfter(remote, answer, remoteFaster ? 190 : 310)]);
       continue;
     }
     const states = await Promise.all(phones.map(pageState));
@@ -160,7 +202,12 @@ try {
       for (let i = 0; i < 2; i++) {
         if (!states[i].line || !/^([1-3]\.|ein\(e\)) _$/.test(states[i].status)) continue;
         const m = /^([1-3])\. /.exec(states[i].status);
-        const text = m ? NAMES[Number(m[1]) - 1] : 'Bärchen';
+        // The room's player names no picture right, the remote one tries those left.
+        const text = m ? NAMES[Number(m[1]) - 1] : i === 1 ? unnamed[0] : 'Bärchen';
+        if (!m && i === 1 && handled.get(i) !== states[i].serial) {
+          guessed = text;
+          guesses.push(text);
+        }
         await act(i, async (p) => {
           await p.page.getByLabel('Name', { exact: true }).fill(text);
           await p.page.getByLabel('Name', { exact: true }).press('Enter');
@@ -171,6 +218,19 @@ try {
   }
   const code = await game.exitCode;
   trace.poll();
+  assert.deepEqual(unnamed, [], `the remote player named every picture (${guesses.join(', ')} typed)`);
+  // After the last picture, in this order: all named, the winner, the high scores, another game?
+  const after = (from, test) => {
+    const i = trace.events.findIndex((e, k) => k > from && test(e));
+    assert.ok(i > from, `the game's end, in order, up to ${test}`);
+    return i;
+  };
+  let at = after(-1, (e) => e.ev === 'status' && /Alle Bilder wurden erkannt!$/.test(e.s));
+  at = after(at, (e) => e.ev === 'text' && e.s === 'Sieger ist:');
+  at = after(at, (e) => e.ev === 'headline' && /H I G H +S C O R E S/.test(e.s));
+  after(at, (e) => e.ev === 'headline' && /^Noch ein Spielchen\? \(Ja\/Nein\)$/.test(e.s));
+  console.log(`ok: the remote phone named both pictures (${solutions.join(' | ')}), ` +
+              `typing ${guesses.join(', ')}; all named, the game was over`);
   const statuses = trace.events.filter((e) => e.ev === 'status').map((e) => e.s);
   for (let i = 0; i < 2; i++) assert.ok(statuses.includes(`${i + 1}. ${NAMES[i]}_`), `the name from phone ${i + 1}`);
   console.log('ok: both names arrived with their umlauts, the remote one through the proxy');
@@ -187,10 +247,12 @@ try {
   console.log(`ok: the remote phone showed ${frames} frames of the ${lit.w}×${lit.h} screen: ` +
               `${(screenBytes.n / 1024).toFixed(0)} kB in ${seconds.toFixed(0)} s ` +
               `(${(screenBytes.n / 1024 / seconds).toFixed(1)} kB/s)`);
-  assert.deepEqual(winners, expected.map((n) => `2 Punkte, ${n}!`), 'the faster reaction by 30 ms won each race');
-  console.log('ok: close races won by the faster reaction, remote or not: ' + winners.join(' | '));
+  assert.ok(expected.length >= 3, 'two close races, then the remote player alone');
+  assert.deepEqual(winners, expected.map((n) => `2 Punkte, ${n}!`), 'the faster reaction won each race');
+  console.log('ok: the close races won by the faster reaction, remote or not, then the remote player alone: ' +
+              winners.join(' | '));
   assert.equal(code, 0, 'the remote phone answered "Noch ein Spielchen?" with no');
-  console.log('ok: a whole game with a remote phone through nginx and a slow link; exit 0');
+  console.log('ok: a whole game with a remote phone through nginx and a slow link, nothing from the keyboard; exit 0');
 } finally {
   for (const p of phones) await p.page.screenshot({ path: path.join(work, `remote-phone${p.n}.png`) }).catch(() => {});
   await browser.close();

@@ -78,10 +78,14 @@ http {
   return { port, stop: () => { if (child.exitCode === null) child.kill('SIGTERM'); } };
 }
 
-// A TCP link from a free port to `targetPort` that holds every chunk for
+// A TCP link from a free port to `target` that holds every chunk for
 // delayMs ± jitterMs in each direction, in order (a later chunk never
-// overtakes an earlier one, as on one TCP connection).
-export async function startDelayLink(targetPort, delayMs, jitterMs, seed = 1, listenPort = 0) {
+// overtakes an earlier one, as on one TCP connection). `target` is a port,
+// or a function that gives it at each connection: a link that must listen
+// before its far end is known (its address goes into the game's join
+// address) keeps its port from the start, where a port chosen free and
+// taken later could be another's by then on a busy machine.
+export async function startDelayLink(target, delayMs, jitterMs, seed = 1, listenPort = 0) {
   let state = seed >>> 0;
   const jitter = () => {  // a fixed generator, so that a run can be repeated
     state = (state * 1664525 + 1013904223) >>> 0;
@@ -116,12 +120,14 @@ export async function startDelayLink(targetPort, delayMs, jitterMs, seed = 1, li
   };
   const sockets = new Set();
   const server = net.createServer((inner) => {
-    const outer = net.connect(targetPort, '127.0.0.1');
+    const outer = net.connect(typeof target === 'function' ? target() : target, '127.0.0.1');
     for (const s of [inner, outer]) { s.setNoDelay(true); sockets.add(s); s.on('close', () => sockets.delete(s)); }
     pipe(inner, outer);
     pipe(outer, inner);
   });
-  const port = listenPort || await freePort();
-  await new Promise((resolve) => server.listen(port, '127.0.0.1', resolve));
-  return { port, stop: () => { server.close(); for (const s of sockets) s.destroy(); } };
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(listenPort, '127.0.0.1', resolve);
+  });
+  return { port: server.address().port, stop: () => { server.close(); for (const s of sockets) s.destroy(); } };
 }

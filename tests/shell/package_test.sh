@@ -67,12 +67,16 @@ lintian --pedantic --display-info --display-experimental --fail-on none --tag-di
 mkdir "$TMP/game" "$TMP/tools"
 dpkg-deb -x "$game_deb" "$TMP/game"
 dpkg-deb -x "$tools_deb" "$TMP/tools"
-only_in_code() {  # WORD FILE: WORD stands in FILE's executable code and in none of its data
+only_in_code() {  # WORD FILE: WORD stands in FILE's executable code and, as a word, in none of its data
   local file="$TMP/game/$2" section
   [ -f "$file" ] || file="$TMP/tools/$2"
   objcopy -O binary --only-section=.text "$file" "$TMP/section" && grep -qaF -- "$1" "$TMP/section" || return 1
+  # lintian reads words between non-letters: "controllers" in a message is
+  # no "controll", although that is where a piece of code's bytes came from.
+  case $1 in ''|*[!A-Za-z]*) return 1 ;; esac  # (no =~: the caller's BASH_REMATCH is still read)
   for section in .rodata .data .data.rel.ro; do
-    objcopy -O binary --only-section=$section "$file" "$TMP/section" && grep -qaF -- "$1" "$TMP/section" && return 1
+    objcopy -O binary --only-section=$section "$file" "$TMP/section" &&
+      LC_ALL=C grep -qaE -- "(^|[^A-Za-z])$1([^A-Za-z]|\$)" "$TMP/section" && return 1
   done
   return 0
 }

@@ -14,9 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   long codes = 0;
   int last_line = 0;
   for (const pc::ScriptItem& item : items) {
-    FUZZ_CHECK(!item.keys.empty());
+    FUZZ_CHECK(item.guest ? item.keys.empty() : !item.keys.empty());
     FUZZ_CHECK(item.line > last_line);
     last_line = item.line;
+    // A buzzer's press is a key at most, a typed line its edits and Enter.
+    if (item.guest) codes += 4 * input::kLineChars + 8;
     for (const pc::ScriptKey& k : item.keys) {
       FUZZ_CHECK(k.count == 1 || (k.count == 2 && k.codes[0] == 0));
       codes += k.count;

@@ -10,8 +10,7 @@
 // Usage: node phones_remote_bench.mjs PHONES_PROBE [RACES]
 import { spawn } from 'node:child_process';
 import path from 'node:path';
-import readline from 'node:readline';
-import { freePort, joinAddress, sleep } from '../tests/web/phones_common.mjs';
+import { followEvents, freePort, joinAddress, sleep } from '../tests/web/phones_common.mjs';
 import { startDelayLink } from '../tests/web/remote_common.mjs';
 const { chromium } = await import(path.join(process.env.KORVALINT_NODE_MODULES, 'playwright-core/index.mjs'));
 
@@ -19,18 +18,7 @@ const [probeExe, racesArg] = process.argv.slice(2);
 const RACES = Number(racesArg || 100), REACTION = 200, STEP_MS = 60000;
 const probe = spawn(probeExe, ['--phones-port', String(await freePort()), '--players', '2', '--phones-hold', '700'],
                     { stdio: ['pipe', 'pipe', 'pipe'] });
-const events = [];
-let waiters = [];
-readline.createInterface({ input: probe.stdout }).on('line', (l) => {
-  const ev = JSON.parse(l);
-  events.push(ev);
-  waiters = waiters.filter((w) => !(w.test(ev) && (w.resolve(ev), true)));
-});
-const next = (test, what, from = 0) => events.slice(from).find(test) ? Promise.resolve(events.slice(from).find(test)) :
-  new Promise((resolve, reject) => {
-  const t = setTimeout(() => reject(new Error('timed out waiting for ' + what)), STEP_MS);
-  waiters.push({ test, resolve: (ev) => { clearTimeout(t); resolve(ev); } });
-});
+const { events, next } = followEvents(probe, STEP_MS);
 const address = await joinAddress(probe, '[probe] ');
 const ready = await next((e) => e.ev === 'ready', 'the probe');
 const url = new URL(address);

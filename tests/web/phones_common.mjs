@@ -5,6 +5,7 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
+import readline from 'node:readline';
 import { StringDecoder } from 'node:string_decoder';
 
 export { rightAnswers } from './catalogue.mjs';
@@ -112,4 +113,26 @@ export class Trace {
     return fresh;
   }
   describe() { return `headline ${JSON.stringify(this.headline)}, status ${JSON.stringify(this.status)}`; }
+}
+
+// The JSON lines a program writes on stdout (the phones' probe), kept as
+// they come; next() resolves with the first event from index `from` on that
+// passes `test`, or fails after stepMs naming `what`.
+export function followEvents(child, stepMs) {
+  const events = [];
+  let waiters = [];
+  readline.createInterface({ input: child.stdout }).on('line', (l) => {
+    const ev = JSON.parse(l);
+    events.push(ev);
+    waiters = waiters.filter((w) => !(w.test(ev) && (w.resolve(ev), true)));
+  });
+  const next = (test, what, from = 0) => {
+    const found = events.slice(from).find(test);
+    if (found) return Promise.resolve(found);
+    return new Promise((resolve, reject) => {
+      const t = setTimeout(() => reject(new Error('timed out waiting for ' + what)), stepMs);
+      waiters.push({ test, resolve: (ev) => { clearTimeout(t); resolve(ev); } });
+    });
+  };
+  return { events, next };
 }

@@ -20,8 +20,7 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
-import readline from 'node:readline';
-import { freePort, joinAddress, pressAt, sleep } from './phones_common.mjs';
+import { followEvents, freePort, joinAddress, pressAt, sleep } from './phones_common.mjs';
 const { chromium } = await import(path.join(process.env.KORVALINT_NODE_MODULES, 'playwright-core/index.mjs'));
 
 const [probeExe, , work] = process.argv.slice(2);
@@ -36,21 +35,7 @@ const STEP_MS = 60000;
 // ---- the probe ----------------------------------------------------------------
 const probe = spawn(probeExe, ['--phones-port', String(await freePort()), '--players', '2'],
                     { stdio: ['pipe', 'pipe', 'pipe'] });
-const events = [];
-let waiters = [];
-readline.createInterface({ input: probe.stdout }).on('line', (l) => {
-  const ev = JSON.parse(l);
-  events.push(ev);
-  waiters = waiters.filter((w) => !(w.test(ev) && (w.resolve(ev), true)));
-});
-function next(test, what) {
-  const found = events.find(test);
-  if (found) return Promise.resolve(found);
-  return new Promise((resolve, reject) => {
-    const t = setTimeout(() => reject(new Error('timed out waiting for ' + what)), STEP_MS);
-    waiters.push({ test, resolve: (ev) => { clearTimeout(t); resolve(ev); } });
-  });
-}
+const { events, next } = followEvents(probe, STEP_MS);
 const address = await joinAddress(probe, '[probe] ');
 const ready = await next((e) => e.ev === 'ready', 'the probe');
 const url = new URL(address);

@@ -476,8 +476,8 @@ try {
     await page.setInputFiles('#own-dir', path.join(bad, 'quiz'));
     await page.waitForFunction(() => /Fehler/.test(document.getElementById('own-summary').textContent));
     assert.match(await page.textContent('#own-summary'), /^Ihr Inhalt kann nicht gespielt werden: er hat \d+ Fehler/);
-    assert.match(await page.textContent('#own-report'), /^016:1: error: /m);
-    assert.match(await page.textContent('#own-report'), /autor: error: title picture not found/);
+    assert.match(await page.textContent('#own-report'), /^Bilderverzeichnis 016, Zeile 1 \(Bild 1\): Fehler: die Bilddatei „\w+“ fehlt$/m);
+    assert.match(await page.textContent('#own-report'), /^Titelbild autor: Fehler: Titelbild nicht gefunden/m);
     assert.equal(await page.isDisabled('#own-play'), true);
 
     // The bundled content as a zip, stored and deflated by turns.
@@ -675,8 +675,8 @@ try {
     // Nothing to play under that: the content stored before is not played instead.
     assert.equal(await page.isDisabled('#own-play'), true, '"Diesen Inhalt spielen" after a failed upload');
     const report = (await page.textContent('#own-report')).split('\n');
-    const firstWarning = report.findIndex((l) => /: warning: /.test(l));
-    const lastError = report.map((l) => /: error: /.test(l)).lastIndexOf(true);
+    const firstWarning = report.findIndex((l) => /: Warnung: /.test(l));
+    const lastError = report.map((l) => /: Fehler: /.test(l)).lastIndexOf(true);
     assert.ok(lastError >= 0 && (firstWarning < 0 || lastError < firstWarning), 'errors first: ' + report.join(' | '));
     assert.ok(await page.evaluate(() => window.korva.running === window.korvaGameBefore), 'the same game still runs');
     // It still reads keys: a key turns its page.

@@ -31,9 +31,10 @@ void Guarded(const std::string& path, std::vector<Diagnostic>& out, F&& check) {
     check(r);
   } catch (const pc::HaltSignal& h) {
     // The game's own report of the failed file operation.
-    r.Error(path, 0, "the game cannot read it: " +
-                         (h.io_error ? pc::IOErrorReport(h.code, h.file).utf8()
-                                     : "it ends with exit code " + Num(h.code)));
+    r.Error(path, 0, Text("the game cannot read it: ", "das Spiel kann die Datei nicht lesen: ") +
+                         (h.io_error ? Text::Same(pc::IOErrorReport(h.code, h.file).utf8())
+                                     : Text("it ends with exit code ", "es bricht mit dem Fehlercode ") + Num(h.code) +
+                                           Text("", " ab")));
   }
   std::stable_sort(out.begin() + static_cast<long>(start), out.end(),
                    [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
@@ -64,7 +65,8 @@ std::vector<Diagnostic> CheckContent(const std::string& dir, const Options& opti
     if (Resolve("autor"_cp, &title))
       CheckPicture("autor"_cp, title, true, r);
     else
-      r.Error(title, 0, "title picture not found: the game stops before the title screen");
+      r.Error(title, 0, Text("title picture not found: the game stops before the title screen",
+                             "Titelbild nicht gefunden: das Spiel bricht vor dem Titelbild ab"));
   });
   return out;
 }

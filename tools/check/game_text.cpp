@@ -20,7 +20,8 @@ bool Resolve(const Str& name, std::string* path) {
 
 bool ReadTextLines(const Str& name, Report& r, TextLines& out) {
   if (!Resolve(name, &out.path)) {
-    r.Error(out.path, 0, "file not found: the game stops at start-up");
+    r.Error(out.path, 0, Text("file not found: the game stops at start-up",
+                              "Datei nicht gefunden: das Spiel bricht beim Start ab"));
     return false;
   }
   TextFile file;
@@ -37,17 +38,31 @@ bool ReadTextLines(const Str& name, Report& r, TextLines& out) {
   std::size_t stop = raw.find('\x1a');
   if (stop != std::string::npos && raw.find_first_not_of('\x1a', stop) != std::string::npos) {
     long line = 1 + std::count(raw.begin(), raw.begin() + static_cast<long>(stop), '\r');
+    Text after = Num(static_cast<long>(raw.size() - stop - 1));
     r.Warning(out.path, static_cast<int>(line),
-              "Ctrl-Z ends the file here: the game reads nothing of the " +
-                  Num(static_cast<long>(raw.size() - stop - 1)) + " bytes after it");
+              Text("Ctrl-Z ends the file here: the game reads nothing of the ",
+                   "hier beendet ein Strg-Z die Datei: von den ") +
+                  after + Text(" bytes after it", " Bytes dahinter liest das Spiel nichts"));
   }
   return true;
 }
 
 bool HasLoneLineFeed(const Str& line) { return Pos('\n', line) != 0; }
-const char* const kLoneLineFeed =
-    "line feed without a carriage return: the game does not end the line there but reads on "
-    "to the next carriage return (save with CR LF line ends)";
+Text LoneLineFeed() {
+  return Text("line feed without a carriage return: the game does not end the line there but reads on "
+              "to the next carriage return (save with CR LF line ends)",
+              "Zeilenvorschub ohne Wagenrücklauf: das Spiel beendet die Zeile dort nicht, sondern liest "
+              "bis zum nächsten Wagenrücklauf weiter (mit CR-LF-Zeilenenden speichern)");
+}
+
+Text LongLine() {
+  return Text("line of 255 characters or more: the game reads only the first 255",
+              "Zeile mit 255 Zeichen oder mehr: das Spiel liest nur die ersten 255");
+}
+
+std::string PictureCalled(int line, const Str& name) {
+  return "Bild " + std::to_string(line) + " (Datei " + name.utf8() + ")";
+}
 
 Str Upper(const Str& s) {
   Str u;

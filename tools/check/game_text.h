@@ -24,7 +24,13 @@ struct TextLines {
 bool ReadTextLines(const Str& name, Report& r, TextLines& out);
 
 bool HasLoneLineFeed(const Str& line);
-extern const char* const kLoneLineFeed;
+Text LoneLineFeed();
+// A line of 255 characters or more, of which the game reads 255.
+Text LongLine();
+
+// The picture of an index line as the page's editor calls it, in German:
+// "Bild 3 (Datei b03)"; the game counts every line of the index as a picture.
+std::string PictureCalled(int line, const Str& name);
 
 // a to z raised, as the game raises a guess and the answers.
 Str Upper(const Str& s);

@@ -65,9 +65,12 @@ namespace {
 void CheckNotThis(const Picture& p, const Str& field, const std::string& path, Report& r) {
   Str word = Copy(field, 2, Str::kMax);
   if (!Typeable(word)) {
-    r.Warning(path, p.line, "the word " + Quote(word) + " marked as not this picture's can never be typed" +
-                                (word.Empty() ? "" : " (too long, or a character the guess input refuses)") +
-                                ": it refuses nothing");
+    r.Warning(path, p.line, Text("the word ", "das als nicht zu diesem Bild gehörig markierte Wort ") + Quote(word) +
+                                Text(" marked as not this picture's can never be typed", " lässt sich nie eintippen") +
+                                (word.Empty() ? Text("", "")
+                                              : Text(" (too long, or a character the guess input refuses)",
+                                                     " (zu lang, oder ein Zeichen, das die Eingabe nicht annimmt)")) +
+                                Text(": it refuses nothing", ": es schließt nichts aus"));
     return;
   }
   std::string folded = Fold(word.view());
@@ -75,19 +78,25 @@ void CheckNotThis(const Picture& p, const Str& field, const std::string& path, R
     return !a.Empty() && !IsNotThis(a) && folded.find(Fold(a.view())) != std::string::npos;
   });
   if (!holds)
-    r.Warning(path, p.line, "the word " + Quote(word) + " marked as not this picture's holds none of its "
-                            "answers: it refuses nothing (a slip of the pen?)");
+    r.Warning(path, p.line, Text("the word ", "das als nicht zu diesem Bild gehörig markierte Wort ") + Quote(word) +
+                                Text(" marked as not this picture's holds none of its answers: it refuses nothing "
+                                     "(a slip of the pen?)",
+                                     " enthält keinen seiner Namen: es schließt nichts aus (ein Tippfehler?)"));
 }
 
 void CheckAnswers(const Picture& p, const std::string& path, Report& r) {
   bool any_typeable = false;
   if (IsNotThis(p.answers.front()))
-    r.Warning(path, p.line, "the first answer " + Quote(p.answers.front()) +
-                                " marks a word as not this picture's, yet it is shown as the solution");
+    r.Warning(path, p.line, Text("the first answer ", "der erste Name ") + Quote(p.answers.front()) +
+                                Text(" marks a word as not this picture's, yet it is shown as the solution",
+                                     " markiert ein Wort als nicht zu diesem Bild gehörig, wird aber als Lösung "
+                                     "gezeigt"));
   for (const Str& a : p.answers) {
     if (a.Empty()) {
-      r.Error(path, p.line, "empty answer (nothing after the name, or two commas in a row): "
-                            "it accepts every guess");
+      r.Error(path, p.line, Text("empty answer (nothing after the name, or two commas in a row): "
+                                 "it accepts every guess",
+                                 "leerer Name (nichts nach dem Dateinamen, oder zwei Kommas hintereinander): "
+                                 "er lässt jeden Rateversuch gelten"));
       continue;
     }
     if (IsNotThis(a)) {
@@ -95,22 +104,31 @@ void CheckAnswers(const Picture& p, const std::string& path, Report& r) {
       continue;
     }
     if (a.Length() > kGuessChars)
-      r.Warning(path, p.line, "answer " + Quote(a) + " has " + Num(a.Length()) +
-                                  " characters: a guess holds at most " + Num(kGuessChars) +
-                                  ", so it can never be typed");
+      r.Warning(path, p.line, Text("answer ", "der Name ") + Quote(a) + Text(" has ", " hat ") + Num(a.Length()) +
+                                  Text(" characters: a guess holds at most ", " Zeichen: ein Rateversuch hat höchstens ") +
+                                  Num(kGuessChars) +
+                                  Text(", so it can never be typed", ", er lässt sich also nie eintippen"));
     else if (char c = Untypeable(a))
-      r.Warning(path, p.line, "answer " + Quote(a) + " holds " + Quote(Str::Char(c)) +
-                                  ", which the guess input refuses: it can never be typed");
+      r.Warning(path, p.line, Text("answer ", "der Name ") + Quote(a) + Text(" holds ", " enthält ") +
+                                  Quote(Str::Char(c)) +
+                                  Text(", which the guess input refuses: it can never be typed",
+                                       ", das die Eingabe nicht annimmt: er lässt sich nie eintippen"));
     if (a.At(1) == ' ' || a.At(a.Length()) == ' ')
-      r.Warning(path, p.line, "answer " + Quote(a) + " begins or ends with a blank: only a guess " +
-                                  "with a blank there matches (mind blanks after commas)");
+      r.Warning(path, p.line, Text("answer ", "der Name ") + Quote(a) +
+                                  Text(" begins or ends with a blank: only a guess with a blank there matches "
+                                       "(mind blanks after commas)",
+                                       " beginnt oder endet mit einem Leerzeichen: nur ein Rateversuch mit einem "
+                                       "Leerzeichen dort trifft (Vorsicht mit Leerzeichen nach Kommas)"));
     else if (a.Length() <= 2)
-      r.Warning(path, p.line, "answer " + Quote(a) + " is so short that it stands in many words");
+      r.Warning(path, p.line, Text("answer ", "der Name ") + Quote(a) +
+                                  Text(" is so short that it stands in many words",
+                                       " ist so kurz, dass er in vielen Wörtern steckt"));
     any_typeable = any_typeable || Typeable(a);
   }
   bool all_empty = std::all_of(p.answers.begin(), p.answers.end(), [](const Str& a) { return a.Empty(); });
   if (!any_typeable && !all_empty)
-    r.Error(path, p.line, "no answer can be typed: the picture can never be named");
+    r.Error(path, p.line, Text("no answer can be typed: the picture can never be named",
+                               "kein Name lässt sich eintippen: das Bild kann nie erraten werden"));
 }
 
 // The words a player may type that name a picture they are not, by the game's
@@ -125,31 +143,43 @@ void CheckNaming(const std::vector<Picture>& pics, const std::string& path, Repo
       if (!Typeable(a)) continue;
       const std::string& fa = own[i];
       if (!GameNames(pics, p, a))
-        r.Warning(path, p.line, "answer " + Quote(a) + " typed alone does not name this picture: a word "
-                                "marked as not its own holds it");
+        r.Warning(path, p.line, Text("answer ", "der Name ") + Quote(a) +
+                                    Text(" typed alone does not name this picture: a word marked as not its own "
+                                         "holds it",
+                                         " allein eingetippt errät das Bild nicht: ein als nicht zu diesem Bild "
+                                         "gehörig markiertes Wort enthält ihn"));
       for (std::string_view word : kCommonWords) {
         std::string w(word);
         if (w.find(fa) == std::string::npos || is_own(w) || !NamesFolded(pics, p, w)) continue;
-        r.Warning(path, p.line, "answer " + Quote(a) + " stands in the common word '" + w +
-                                    "': that guess would name this picture");
+        r.Warning(path, p.line, Text("answer ", "der Name ") + Quote(a) +
+                                    Text(" stands in the common word ", " steckt im Alltagswort ") + Quote(w) +
+                                    Text(": that guess would name this picture",
+                                         ": auch wer das rät, hat das Bild erraten"));
         break;
       }
-      std::string compounds;
+      Text compounds("", "");
       for (std::string_view word : kCompoundWords) {
         std::string w(word);
         if (w.find(fa) == std::string::npos || is_own(w) || !NamesFolded(pics, p, w)) continue;
-        compounds += (compounds.empty() ? "'" : ", '") + w + "'";
+        compounds.Then(Quote(w));
       }
-      if (!compounds.empty())
-        r.Warning(path, p.line, "answer " + Quote(a) + " ends " + compounds + ", the name of another thing: "
-                                "that wrong guess would name this picture (mark it as not this picture's: '" +
-                                std::string(1, kNotThisMark) + "' in front)");
+      if (!compounds.Empty())
+        r.Warning(path, p.line, Text("answer ", "der Name ") + Quote(a) + Text(" ends ", " steht am Ende von ") +
+                                    compounds +
+                                    Text(", the name of another thing: that wrong guess would name this picture "
+                                         "(mark it as not this picture's: ",
+                                         ", dem Namen von etwas anderem: dieser falsche Rateversuch erriete das Bild "
+                                         "(als nicht zu diesem Bild gehörig markieren: ein ") +
+                                    Quote(std::string(1, kNotThisMark)) + Text(" in front)", " davor)"));
       for (const Picture& q : pics) {
         if (&q == &p || q.name == p.name) continue;
         if (std::none_of(q.answers.begin(), q.answers.end(), [&](const Str& b) { return Fold(b.view()) == fa; }))
           continue;
-        r.Warning(path, p.line, "answer " + Quote(a) + " is also an answer of " + Quote(q.name) + " (line " +
-                                    Num(q.line) + "): that guess names whichever of the two is on show");
+        r.Warning(path, p.line, Text("answer ", "der Name ") + Quote(a) +
+                                    Text(" is also an answer of " + Quote(q.name).en() + " (line " + Num(q.line).en() +
+                                             "): that guess names whichever of the two is on show",
+                                         " ist auch ein Name von " + PictureCalled(q.line, q.name) +
+                                             ": er errät, welches der beiden gerade zu sehen ist"));
       }
     }
   }
@@ -164,45 +194,57 @@ Index CheckIndex(Report& r) {
   if (!ReadTextLines("016"_cp, r, file)) return index;
   index.path = file.path;
   const std::string& path = file.path;
-  if (file.lines.empty()) r.Error(path, 0, "no pictures: a game has nothing to show");
+  if (file.lines.empty())
+    r.Error(path, 0, Text("no pictures: a game has nothing to show", "keine Bilder: ein Spiel hat nichts zu zeigen"));
   for (std::size_t i = 0; i < file.lines.size(); ++i) {
     const Str& s = file.lines[i];
     int n = static_cast<int>(i + 1);
     if (n == max_bild + 1)
-      r.Error(path, n, "picture " + Num(n) + ": the game holds at most " + Num(max_bild) +
-                           " and refuses the index (" + Num(static_cast<long>(file.lines.size())) +
-                           " lines)");
+      r.Error(path, n, Text("picture ", "Bild ") + Num(n) +
+                           Text(": the game holds at most ", ": das Spiel nimmt höchstens ") + Num(max_bild) +
+                           Text(" and refuses the index (", " und lehnt das ganze Bilderverzeichnis ab (") +
+                           Num(static_cast<long>(file.lines.size())) + Text(" lines)", " Zeilen)"));
     if (HasLoneLineFeed(s)) {
-      r.Error(path, n, kLoneLineFeed);
+      r.Error(path, n, LoneLineFeed());
       continue;
     }
     if (s.Empty() || s.At(1) == ' ') {
-      r.Error(path, n, std::string(s.Empty() ? "empty line" : "line begins with a blank") +
-                           ": the game counts it as a picture but never finds its answers");
+      r.Error(path, n, (s.Empty() ? Text("empty line", "leere Zeile")
+                                  : Text("line begins with a blank", "die Zeile beginnt mit einem Leerzeichen")) +
+                           Text(": the game counts it as a picture but never finds its answers",
+                                ": das Spiel zählt sie als Bild, findet aber nie seine Namen"));
       continue;
     }
     Picture p = ReadPicture(n, s);
     auto c = s.Byte(4);
     if (s.Length() < 3)
-      r.Error(path, n, "name " + Quote(p.name) + " is not three characters");
+      r.Error(path, n, Text("name ", "der Dateiname ") + Quote(p.name) +
+                           Text(" is not three characters", " hat keine drei Zeichen"));
     else if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80)
-      r.Error(path, n, "name is not three characters: the game takes " + Quote(p.name) + " and drops " +
-                           Quote(Copy(s, 4, 1)) + " as the separator");
+      r.Error(path, n, Text("name is not three characters: the game takes ",
+                            "der Dateiname hat nicht drei Zeichen: das Spiel nimmt ") +
+                           Quote(p.name) + Text(" and drops ", " und überliest ") + Quote(Copy(s, 4, 1)) +
+                           Text(" as the separator", " als Trennzeichen"));
     if (s.Length() == kLineChars)
-      r.Warning(path, n, "line of 255 characters or more: the game reads only the first 255");
+      r.Warning(path, n, LongLine());
     auto same = std::find_if(pics.begin(), pics.end(), [&](const Picture& o) { return o.name == p.name; });
     std::string picture_path;
     if (same != pics.end()) {
-      r.Error(path, n, "name " + Quote(p.name) + " already stands in line " + Num(same->line) +
-                           ": the game shows that picture twice and accepts only line " +
-                           Num(same->line) + "'s answers for both");
+      r.Error(path, n, Text("name ", "der Dateiname ") + Quote(p.name) +
+                           Text(" already stands in line " + Num(same->line).en() +
+                                    ": the game shows that picture twice and accepts only line " +
+                                    Num(same->line).en() + "'s answers for both",
+                                " steht schon bei Bild " + Num(same->line).de() +
+                                    ": das Spiel zeigt dieses Bild zweimal und lässt für beide nur die Namen von "
+                                    "Bild " + Num(same->line).de() + " gelten"));
     } else if (!Resolve(p.name + "."_cp, &picture_path)) {
-      r.Error(path, n, "picture file " + Quote(p.name) + " not found");
+      r.Error(path, n, Text("picture file ", "die Bilddatei ") + Quote(p.name) + Text(" not found", " fehlt"));
     } else {
       auto twin = std::find_if(pics.begin(), pics.end(), [&](const Picture& o) { return o.path == picture_path; });
       if (twin != pics.end())
-        r.Error(path, n, "name " + Quote(p.name) + " opens the same file as " + Quote(twin->name) +
-                             " in line " + Num(twin->line));
+        r.Error(path, n, Text("name ", "der Dateiname ") + Quote(p.name) +
+                             Text(" opens the same file as ", " öffnet dieselbe Datei wie ") + Quote(twin->name) +
+                             Text(" in line " + Num(twin->line).en(), " bei Bild " + Num(twin->line).de()));
       else
         p.path = picture_path;
     }

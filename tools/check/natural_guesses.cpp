@@ -15,7 +15,7 @@ namespace {
 
 struct Guess {
   Str word;          // as written, e.g. Kätzchen
-  const char* kind;  // what kind of guess it is
+  Text kind;  // what kind of guess it is
 };
 
 constexpr uint8_t kLowerUmlaut[] = {0x84, 0x94, 0x81};  // ä ö ü
@@ -61,7 +61,7 @@ Str ChildsSpelling(const Str& word) {
 // The plural and the diminutive of the picture's solution that the word list
 // knows, and a child's spelling of it.
 std::vector<Guess> NaturalGuesses(const Str& solution, const WordList& wl) {
-  std::vector<Guess> guesses{{solution, "the solution"}};
+  std::vector<Guess> guesses{{solution, Text("the solution", "die Lösung")}};
   // Katze: Katzen, Kätzchen; Hund: Hunde, Hündchen; Haus: Häuser. Words of three
   // letters give too many others (Bus: Büschen), and -er on the bare word makes
   // a person of it more often than a plural (Fischer, Fußballer).
@@ -92,11 +92,11 @@ std::vector<Guess> NaturalGuesses(const Str& solution, const WordList& wl) {
       if (!wl.noun_set.count(folded) || !seen.insert(folded).second) continue;
       bool small = std::string_view(ending) == "chen" || std::string_view(ending) == "lein";
       if (!small && plural_e && (&s != &stems.front() || std::string_view(ending) == "er")) continue;
-      guesses.push_back({word, small ? "diminutive" : "plural"});
+      guesses.push_back({word, small ? Text("diminutive", "Verkleinerung") : Text("plural", "Mehrzahl")});
     }
   }
   Str child = ChildsSpelling(solution);
-  if (child != solution && !wl.all.count(Fold(child.view()))) guesses.push_back({child, "a child's spelling"});
+  if (child != solution && !wl.all.count(Fold(child.view()))) guesses.push_back({child, Text("a child's spelling", "wie ein Kind es schreibt")});
   return guesses;
 }
 
@@ -123,20 +123,25 @@ void CheckNaturalGuesses(const std::vector<Picture>& pics, const WordList& wl, b
                          Report& r) {
   for (const Picture& p : pics) {
     if (p.solution.Empty()) continue;
-    std::string listing;
+    Text listing("", "");
     for (const Guess& g : NaturalGuesses(p.solution, wl)) {
-      std::string refused;
+      Text refused("", "");
       for (const Str& t : Typings(g.word)) {
         bool named = GameNames(pics, p, t);
-        listing += (listing.empty() ? "" : ", ") + Quote(t) + (named ? " names it" : " refused");
-        if (!named) refused += (refused.empty() ? "" : ", ") + Quote(t);
+        listing.Then(Quote(t) + (named ? Text(" names it", " trifft") : Text(" refused", " abgelehnt")));
+        if (!named) refused.Then(Quote(t));
       }
-      if (!refused.empty())
-        r.Warning(path, p.line, "the natural guess " + Quote(g.word) + " (" + g.kind + ") is refused, typed " +
-                                    refused + ": add it to the answers unless it stands in words that name "
-                                    "something else");
+      if (!refused.Empty())
+        r.Warning(path, p.line, Text("the natural guess ", "der naheliegende Rateversuch ") + Quote(g.word) +
+                                    Text::Same(" (") + g.kind + Text(") is refused, typed ", ") wird abgelehnt, getippt als ") +
+                                    refused +
+                                    Text(": add it to the answers unless it stands in words that name something else",
+                                         ": unter die Namen aufnehmen, außer er steckt in Wörtern, die etwas anderes "
+                                         "bezeichnen"));
     }
-    if (list) r.Note(path, p.line, "natural guesses for " + Quote(p.name) + ": " + listing);
+    if (list)
+      r.Note(path, p.line, Text("natural guesses for ", "naheliegende Rateversuche für ") + Quote(p.name) +
+                               Text::Same(": ") + listing);
   }
 }
 

@@ -27,8 +27,10 @@ void CheckSourcesNamed(const std::vector<Picture>& pics, const std::string& path
   }
   if (!any) {
     if (!pics.empty())
-      r.Warning(path, 0, "no NOTES or CREDITS beside the index: nothing says where the pictures come from "
-                         "and under which licence");
+      r.Warning(path, 0, Text("no NOTES or CREDITS beside the index: nothing says where the pictures come from "
+                              "and under which licence",
+                              "keine Datei NOTES oder CREDITS neben dem Bilderverzeichnis: nichts sagt, woher die "
+                              "Bilder kommen und unter welcher Lizenz"));
     return;
   }
   auto lower = [](std::string s) {
@@ -44,8 +46,12 @@ void CheckSourcesNamed(const std::vector<Picture>& pics, const std::string& path
              (t.size() == name.size() || !std::isalnum(static_cast<unsigned char>(t[name.size()])));
     });
     if (!named)
-      r.Warning(path, p.line, "picture " + Quote(p.name) + ": neither NOTES nor CREDITS names its source (a line "
-                              "beginning with its name): nobody can tell where it comes from and under which licence");
+      r.Warning(path, p.line, Text("picture " + Quote(p.name).en() + ": neither NOTES nor CREDITS names its source (a "
+                                   "line beginning with its name): nobody can tell where it comes from and under "
+                                   "which licence",
+                                   PictureCalled(p.line, p.name) + ": weder NOTES noch CREDITS nennen seine Herkunft "
+                                   "(eine Zeile, die mit seinem Dateinamen beginnt): niemand kann sagen, woher es "
+                                   "kommt und unter welcher Lizenz"));
   }
 }
 

@@ -3,14 +3,15 @@
 
 namespace check {
 
-std::string Quote(const Str& s) { return "'" + s.utf8() + "'"; }
-std::string Num(long n) { return std::to_string(n); }
+Text Quote(const Str& s) { return Quote(s.utf8()); }
+Text Quote(const std::string& utf8) { return Text("'" + utf8 + "'", "„" + utf8 + "“"); }
+Text Num(long n) { return Text::Same(std::to_string(n)); }
 
-std::string Format(const Diagnostic& d) {
+std::string Format(const Diagnostic& d, bool german) {
   std::string s = d.file;
   if (d.line > 0) s += ":" + std::to_string(d.line);
   s += d.severity == Severity::Error ? ": error: " : d.severity == Severity::Warning ? ": warning: " : ": note: ";
-  return s + d.message;
+  return s + (german ? d.german : d.message);
 }
 
 }  // namespace check

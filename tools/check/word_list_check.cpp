@@ -155,11 +155,16 @@ void CheckWordList(const std::vector<Picture>& pics, const WordList& wl, const s
         continue;  // KÖTER after Köter: the same word
       std::vector<std::string> words = WordsHolding(wl, own[i], own, [&](const std::string& w) { return NamesFolded(pics, p, w); });
       if (words.empty()) continue;
-      std::string list;
-      for (std::size_t k = 0; k < words.size() && k < kWordsShown; ++k) list += (k ? ", '" : "'") + words[k] + "'";
-      if (words.size() > kWordsShown) list += " and " + Num(static_cast<long>(words.size() - kWordsShown)) + " more";
-      r.Warning(path, p.line, "answer " + Quote(p.answers[i]) + " stands in " + list +
-                                  " of the word list, which name something else: those guesses name this picture");
+      Text list("", "");
+      for (std::size_t k = 0; k < words.size() && k < kWordsShown; ++k) list.Then(Quote(words[k]));
+      if (words.size() > kWordsShown)
+        list += Text(" and ", " und ") + Num(static_cast<long>(words.size() - kWordsShown)) +
+                Text(" more", " weiteren");
+      r.Warning(path, p.line, Text("answer ", "der Name ") + Quote(p.answers[i]) +
+                                  Text(" stands in ", " steckt in den Wörtern ") + list +
+                                  Text(" of the word list, which name something else: those guesses name this picture",
+                                       " der Wortliste, die etwas anderes bezeichnen: auch diese Rateversuche erraten "
+                                       "das Bild"));
     }
   }
 }

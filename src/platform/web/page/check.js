@@ -17,7 +17,7 @@ window.korvaChecker = new Promise((resolve, reject) => {
         FS.mkdir(CHECK_DIR);
       }
       for (const f of files) FS.writeFile(CHECK_DIR + '/' + f.name, f.data);
-      const report = Module.ccall('korva_check', 'string', ['string'], [CHECK_DIR]);
+      const report = Module.ccall('korva_check', 'string', ['string', 'number'], [CHECK_DIR, 1]);  // in German
       for (const f of files) FS.unlink(CHECK_DIR + '/' + f.name);
       return report;
     };

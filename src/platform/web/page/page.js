@@ -861,13 +861,29 @@ function contentChecker() {
   return checker;
 }
 
+// Where a finding of the checker stands, in the words of someone who has the
+// files before them: the file by what it is, the line, and for the picture
+// index the picture (the game counts each of its lines as one).
+function findingPlace(file, line) {
+  const at = line ? ', Zeile ' + line : '';
+  if (file === '015') return 'Fragenkatalog 015' + at;
+  if (file === '016') return 'Bilderverzeichnis 016' + at + (line ? ' (Bild ' + line + ')' : '');
+  if (file.toLowerCase() === 'autor') return 'Titelbild ' + file;
+  return /^[^/]{1,3}$/.test(file) ? 'Bilddatei ' + file : file;
+}
+const FINDING_KIND = { error: 'Fehler', warning: 'Warnung', note: 'Hinweis' };
+
 // The checker's report in words: whether it can be played first, then the
-// errors, then the warnings.
+// errors, then the warnings, each German and beside its place.
 function showReport(report, dir) {
   const [head, ...lines] = report.split('\n');
   const [errors, warnings] = head.split(' ').map(Number);
-  const found = lines.filter(Boolean).map((l) => l.split(dir + '/').join(''));
-  const ordered = [...found.filter((l) => /: error: /.test(l)), ...found.filter((l) => !/: error: /.test(l))];
+  const found = lines.filter(Boolean).map((l) => {
+    const m = /^(.*?)(?::(\d+))?: (error|warning|note): (.*)$/.exec(l.split(dir + '/').join(''));
+    return m ? { error: m[3] === 'error', text: findingPlace(m[1], Number(m[2] || 0)) + ': ' + FINDING_KIND[m[3]] + ': ' + m[4] }
+             : { error: true, text: l };
+  });
+  const ordered = [...found.filter((f) => f.error), ...found.filter((f) => !f.error)].map((f) => f.text);
   const errorsWord = (n) => n + ' Fehler';
   const warningsWord = (n) => n + (n === 1 ? ' Warnung' : ' Warnungen');
   let summary;
@@ -936,7 +952,7 @@ async function loadOwn(entries) {
 }
 
 function checkOwn() {
-  const report = Module.ccall('korva_check', 'string', ['string'], [OWN]);
+  const report = Module.ccall('korva_check', 'string', ['string', 'number'], [OWN, 1]);
   const ok = showReport(report, OWN);
   $('own-play').disabled = !ok;
   if (ok) offerOwn();

@@ -168,6 +168,13 @@ try {
     assert.match(await faulty.textContent(), /„\?“/, 'the limit at once');
     await page.locator('tr[data-category="0"][data-question="1"]').getByLabel('Frage', { exact: true }).fill(CATEGORIES[0].questions[1][0]);
     await page.waitForFunction(() => !document.querySelector('tr[data-category="0"][data-question="1"] .checker.error'));
+    // The checker speaks German beside the row, quoting the content with its umlauts.
+    const paris = page.locator('tr[data-category="1"][data-question="1"]');
+    await paris.getByLabel('Richtige Antwort').fill('Wien');
+    await paris.locator('.checker.warning').waitFor({ timeout: STEP_MS });
+    assert.equal(await paris.locator('.checker.warning').textContent(), 'Hinweis: die Antwort „Wien“ hat in dieser ' +
+                 'Kategorie auch die Frage „Hauptstadt von Österreich?“: beide können zur Wahl stehen, nur eine zählt als richtig');
+    await paris.getByLabel('Richtige Antwort').fill('Paris');
     const row = page.locator('tr[data-category="1"][data-question="0"]');
     await row.getByLabel('Richtige Antwort').fill('Wien €');
     await page.waitForFunction(() => /Codepage 437/.test(document.querySelector('tr[data-category="1"][data-question="0"] td.msg').textContent));
@@ -192,25 +199,55 @@ try {
       assert.ok(Buffer.from(made[k].file).equals(toolBytes(f, args)), `picture ${k + 1}`);
     }
     // The names checked as korvalint-check checks them, with the German word list.
-    await page.waitForFunction(() => window.korvaEditor.words && /natural guesses/.test(
+    await page.waitForFunction(() => window.korvaEditor.words && /Naheliegende Rateversuche/.test(
       document.querySelector('.picture[data-picture="1"] .picture-msg').textContent), null, { timeout: STEP_MS });
-    assert.match(await page.textContent('.picture[data-picture="1"] .picture-msg'), /TÜRMchen.*refused/);
+    assert.match(await page.textContent('.picture[data-picture="1"] .picture-msg'), /„TÜRMchen“ \(Verkleinerung\) wird abgelehnt/);
+    // Mended as it says, the fresh pack has nothing left to warn of (nor its sources, which
+    // the editor names in the pack's CREDITS).
+    await page.locator('.picture[data-picture="1"]').getByLabel('Namen des Bildes').fill(NAMES[1] + ',TÜRMCHEN,TUERMCHEN');
+    await page.waitForFunction(() => {
+      const e = window.korvaEditor;
+      return e.names && e.names.index === korvaFiles.decode(korvaFiles.index(e.draft)) &&
+             document.getElementById('check-summary').textContent === 'Spielbar: keine Fehler, keine Hinweise.';
+    }, null, { timeout: STEP_MS });
     await page.screenshot({ path: path.join(shotDir, 'editor.png'), fullPage: true });
     return (await page.textContent('#check-summary')) + ` checked in ${await page.evaluate(() => Math.round(window.korvaEditor.checkMs) + ' ms, with the word list in ' + Math.round(window.korvaEditor.wordsMs))} ms`;
   });
 
   const exported = path.join(work, 'export');
-  await check('saved as a zip that korvalint-check passes and the native game plays', async () => {
+  const zip = path.join(work, 'quiz.zip');
+  const CREDIT = 'Foto von Kim Sommer\nLizenz: CC0 1.0';
+  await check('saved as a zip, with who made it and where its pictures come from, that korvalint-check passes ' +
+              'without a warning and the native game plays', async () => {
+    await page.getByLabel('Gemacht von').fill('Familie Bäcker');
+    await page.locator('.picture[data-picture="2"]').getByLabel('Herkunft des Bildes').fill(CREDIT);
+    await page.waitForFunction(() => window.korvaEditor.draft.pictures[2].credit.length > 0);
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#export-zip')]);
-    const zip = path.join(work, 'quiz.zip');
     await download.saveAs(zip);
     execFileSync('/usr/bin/python3', ['-m', 'zipfile', '-e', zip, exported]);
-    assert.deepEqual(fs.readdirSync(exported).sort(), ['015', '016', 'autor', 'b01', 'b02', 'b03']);
+    assert.deepEqual(fs.readdirSync(exported).sort(), ['015', '016', 'CREDITS', 'autor', 'b01', 'b02', 'b03']);
+    const credits = fs.readFileSync(path.join(exported, 'CREDITS'), 'utf8');
+    assert.match(credits, /^Gemacht von: Familie Bäcker$/m);
+    assert.match(credits, /^b01 \(MOND\): eigenes Foto von Familie Bäcker, alle Rechte vorbehalten$/m);
+    assert.match(credits, /^b03 \(HANDY\): Foto von Kim Sommer\n {4}Lizenz: CC0 1\.0$/m);
     const checked = spawnSync(checker, [exported], { encoding: 'utf8' });
     assert.equal(checked.status, 0, checked.stdout + checked.stderr);
+    assert.equal(checked.stdout, '', 'no warning');
     const run = spawnSync('/usr/bin/python3', [path.join(here, '../python/full_run.py'), game, exported], { encoding: 'utf8' });
     assert.equal(run.status, 0, run.stdout + run.stderr);
     return run.stdout.trim().split('\n').pop();
+  });
+
+  await check('the zip opened again, with its maker and its pictures\' sources', async () => {
+    const elsewhere = await browser.newContext({ viewport: { width: 1100, height: 900 } });
+    const other = await elsewhere.newPage();
+    await openEditor(other);
+    await other.setInputFiles('#open-zip', zip);
+    await other.waitForFunction(() => document.querySelectorAll('.picture').length === 3);
+    assert.equal(await other.getByLabel('Gemacht von').inputValue(), 'Familie Bäcker');
+    const sources = await other.locator('textarea.credit').evaluateAll((all) => all.map((t) => t.value));
+    assert.deepEqual(sources, ['', '', CREDIT], 'own photos by default, the third as written');
+    await elsewhere.close();
   });
 
   await check('the draft is there again at the next visit, and a second tab never overwrites a newer one', async () => {
@@ -218,6 +255,7 @@ try {
     await openEditor(page);
     assert.equal(await page.locator('.category').count(), 2);
     assert.equal(await page.locator('.picture').count(), 3);
+    assert.equal(await page.getByLabel('Gemacht von').inputValue(), 'Familie Bäcker');
     assert.ok(await page.evaluate(() => window.korvaEditor.draft.pictures.every((p) => p.source && p.source.length)),
               'the photos too, to change the pictures again');
     const other = await context.newPage();
@@ -281,9 +319,29 @@ try {
     await other.selectOption('#bundled', 'general');
     await other.click('#open-bundled');
     await other.waitForFunction(() => document.querySelectorAll('.picture').length === 20);
+    assert.ok((await other.locator('textarea.credit').evaluateAll((all) => all.map((t) => t.value)))
+      .every((v) => v.length > 0), 'each picture\'s source read from the pack\'s CREDITS');
     await other.waitForFunction(() => /^Spielbar/.test(document.getElementById('check-summary').textContent), null, { timeout: STEP_MS });
     await other.close();
     return `${lines.length} lines of the family pack`;
+  });
+
+  await check('on a tablet held upright, by touch: nothing beyond the screen\'s width, every control big enough for a finger', async () => {
+    const tablet = await browser.newContext({ viewport: { width: 768, height: 1024 }, hasTouch: true, isMobile: true });
+    const t = await tablet.newPage();
+    await openEditor(t);
+    await t.selectOption('#bundled', 'family');
+    await t.locator('#open-bundled').tap();
+    await t.waitForFunction(() => document.querySelectorAll('.picture').length === 20);
+    await t.waitForFunction(() => /^Spielbar/.test(document.getElementById('check-summary').textContent), null, { timeout: STEP_MS });
+    assert.ok(await t.evaluate(() => document.documentElement.scrollWidth <= innerWidth), 'no sideways scrolling');
+    const small = await t.evaluate(() => [...document.querySelectorAll('button, input, select, textarea, label.file')]
+      .filter((e) => e.offsetParent && e.type !== 'file').map((e) => [e.textContent.trim() || e.getAttribute('aria-label') || e.id,
+                                                                    e.getBoundingClientRect()])
+      .filter(([, r]) => r.height < 44 || (r.width < 44)).map(([n, r]) => `${n} ${Math.round(r.width)}x${Math.round(r.height)}`));
+    assert.deepEqual(small, [], 'too small to touch');
+    await t.screenshot({ path: path.join(shotDir, 'editor-tablet.png'), fullPage: true });
+    await tablet.close();
   });
 
   assert.deepEqual(errors, [], 'no script errors');

@@ -75,7 +75,69 @@ const korvaFiles = (() => {
     const out = [{ name: '015', data: catalogue(draft) }, { name: '016', data: index(draft) }];
     draft.pictures.forEach((p, k) => { if (p.file) out.push({ name: pictureName(k), data: p.file }); });
     if (draft.title) out.push({ name: 'autor', data: draft.title });
+    const about = credits(draft);
+    if (about) out.push({ name: 'CREDITS', data: about });
     return out;
+  }
+
+  // ---- who made the pack, and where its pictures come from ----------------------
+
+  // CREDITS, in UTF-8 as the bundled packs have it: who made the quiz, a
+  // line for each picture that begins with its file's name (as korvalint-check
+  // looks for it), and whatever else the maker wrote.
+  const CREDITS_TITLE = ['Über dieses Quiz', '================'];
+  const MADE_BY = 'Gemacht von: ', PICTURES_FROM = 'Herkunft der Bilder:';
+  function defaultCredit(author) {
+    return 'eigenes Foto' + (author.trim() ? ' von ' + author.trim() : '') + ', alle Rechte vorbehalten';
+  }
+  function creditOf(draft, p) { return (p.credit || '').trim() || defaultCredit(draft.about.author); }
+  function credits(draft) {
+    const { author, notes } = draft.about;
+    if (!draft.pictures.length && !author.trim() && !notes.trim()) return null;
+    const out = [...CREDITS_TITLE, ''];
+    if (author.trim()) out.push(MADE_BY + author.trim(), '');
+    if (notes.trim()) out.push(...notes.trim().split(/\r?\n/), '');
+    if (draft.pictures.length) out.push(PICTURES_FROM);
+    draft.pictures.forEach((p, k) => {
+      const solution = p.answers.split(',')[0].trim();
+      const [first, ...more] = creditOf(draft, p).split(/\r?\n/).map((l) => l.trim()).filter(Boolean);
+      out.push(pictureName(k) + (solution ? ' (' + solution + ')' : '') + ': ' + first, ...more.map((l) => '    ' + l));
+    });
+    return new TextEncoder().encode(out.join('\n') + '\n');
+  }
+  // A pack's CREDITS read back: `names` are the pictures' names in its index,
+  // in order. What is neither the maker nor a picture's line (and the lines
+  // that follow it indented) stays as the maker's further notes.
+  function fromCredits(bytes, names) {
+    const lines = new TextDecoder('utf-8').decode(bytes).split(/\r?\n/);
+    const taken = new Array(lines.length).fill(false);
+    const about = { author: '', notes: '' };
+    lines.forEach((l, i) => {
+      if (l.startsWith(MADE_BY)) {
+        about.author = l.slice(MADE_BY.length).trim();
+        taken[i] = true;
+      } else if (l === PICTURES_FROM) {
+        taken[i] = true;
+      } else if (l === CREDITS_TITLE[0] && lines[i + 1] === CREDITS_TITLE[1]) {
+        taken[i] = taken[i + 1] = true;
+      }
+    });
+    const found = names.map((name) => {
+      const n = name.toLowerCase();
+      const i = lines.findIndex((l, k) => !taken[k] && l.trimStart().toLowerCase().startsWith(n) &&
+                                          !/[0-9a-z]/i.test(l.trimStart().charAt(n.length)));
+      if (i < 0 || !n) return '';
+      const text = [lines[i].trimStart().slice(n.length).replace(/^\s*(\([^)]*\))?\s*:?\s*/, '')];
+      taken[i] = true;
+      for (let k = i + 1; k < lines.length && /^\s+\S/.test(lines[k]) && !taken[k]; k++) {
+        text.push(lines[k].trim());
+        taken[k] = true;
+      }
+      return text.join('\n').trim();
+    });
+    about.notes = lines.filter((_, i) => !taken[i]).join('\n').replace(/\n{3,}/g, '\n\n').trim();
+    const own = defaultCredit(about.author);
+    return { about, credits: found.map((c) => (c === own ? '' : c)) };
   }
   // A catalogue's lines into the draft's headers and categories; a line not
   // of the form "COD question? answer" keeps its text in the question.
@@ -245,15 +307,20 @@ const korvaFiles = (() => {
     const cat = find('015'), idx = find('016');
     if (!cat && !idx) throw new Error('darin steht weder ein Fragenkatalog (015) noch ein Bilderverzeichnis (016)');
     const draft = fromCatalogue(cat ? lines(cat.data) : []);
-    draft.pictures = (idx ? lines(idx.data) : []).filter((l) => l.length).map((l) => {
+    const entries = (idx ? lines(idx.data) : []).filter((l) => l.length);
+    const about = find('CREDITS');
+    const read = about ? fromCredits(about.data, entries.map((l) => l.slice(0, 3).trim()))
+                       : { about: { author: '', notes: '' }, credits: [] };
+    draft.pictures = entries.map((l, k) => {
       const f = find(l.slice(0, 3));
-      return { answers: l.slice(4), file: f ? f.data : null, source: null };
+      return { answers: l.slice(4), file: f ? f.data : null, source: null, credit: read.credits[k] || '' };
     });
+    draft.about = read.about;
     const title = find('autor');
     draft.title = title ? title.data : null;
     return draft;
   }
 
   return { badChars, encode, decode, lines, catalogue, index, files, fromCatalogue, fromCsv, toCsv,
-           zip, unzip, fromFiles, pictureName, questionLine, crc32 };
+           zip, unzip, fromFiles, pictureName, questionLine, crc32, credits, fromCredits, defaultCredit };
 })();

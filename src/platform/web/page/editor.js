@@ -33,7 +33,15 @@ const editor = {
 window.korvaEditor = editor;
 
 function emptyDraft() {
-  return { headers: [], categories: [], pictures: [], title: null };
+  return { headers: [], categories: [], pictures: [], title: null, about: { author: '', notes: '' } };
+}
+// A draft as this editor keeps it, also one stored by an older one (before
+// "Über dieses Quiz": no maker, no picture's source).
+function completed(draft) {
+  draft.pictures = draft.pictures || [];
+  draft.about = { author: '', notes: '', ...draft.about };
+  for (const p of draft.pictures) p.credit = p.credit || '';
+  return draft;
 }
 
 // ---- the module: checker and converter ---------------------------------------
@@ -94,13 +102,14 @@ function check(files, withWords) {
   for (const n of FS.readdir(CHECK)) if (n !== '.' && n !== '..') FS.unlink(CHECK + '/' + n);
   for (const f of files) FS.writeFile(CHECK + '/' + f.name, f.data);
   const t0 = performance.now();
-  const text = withWords ? Module.ccall('korva_check_words', 'string', ['string', 'string', 'number'], [CHECK, WORDS, 1])
-                            : Module.ccall('korva_check', 'string', ['string'], [CHECK]);
+  // The findings in German, at the file and line they concern.
+  const text = withWords ? Module.ccall('korva_check_words', 'string', ['string', 'string', 'number', 'number'], [CHECK, WORDS, 1, 1])
+                            : Module.ccall('korva_check', 'string', ['string', 'number'], [CHECK, 1]);
   editor[withWords ? 'wordsMs' : 'checkMs'] = performance.now() - t0;
   return text.split('\n').slice(1).filter(Boolean).map((l) => {
     const m = /^\/edit\/([^:]*)(?::(\d+))?: (error|warning|note): (.*)$/.exec(l);
-    return m ? { file: m[1], line: Number(m[2] || 0), severity: m[3], message: m[4], text: l.slice(CHECK.length + 1) }
-             : { file: '', line: 0, severity: 'error', message: l, text: l };
+    return m ? { file: m[1], line: Number(m[2] || 0), severity: m[3], message: m[4] }
+             : { file: '', line: 0, severity: 'error', message: l };
   });
 }
 
@@ -162,14 +171,14 @@ async function saveDraft() {
   });
   say('draft-state', editor.blocked
     ? 'In einem anderen Tab wurde dieser Entwurf inzwischen weiter bearbeitet. Damit nichts verloren geht, ' +
-      'speichert dieser Tab nicht mehr; lade die Seite neu, um mit dem neueren Stand weiterzumachen.'
+      'speichert dieser Tab nicht mehr; laden Sie die Seite neu, um mit dem neueren Stand weiterzumachen.'
     : 'Entwurf gespeichert.');
 }
 async function loadDraft() {
   const now = await stored('readonly', (s) => s.get('draft'));
   if (!now) return false;
   editor.rev = now.rev;
-  editor.draft = now.draft;
+  editor.draft = completed(now.draft);
   for (const p of editor.draft.pictures) {
     if (!p.id) continue;
     p.source = await stored('readonly', (s) => s.get(p.id), 'sources') || null;
@@ -208,6 +217,8 @@ function ownLimits(code, item) {
 }
 
 function render() {
+  $('about-author').value = editor.draft.about.author;
+  $('about-notes').value = editor.draft.about.notes;
   const box = $('categories');
   box.replaceChildren();
   editor.draft.categories.forEach((c, ci) => box.append(renderCategory(c, ci)));
@@ -246,12 +257,12 @@ function focusLast(ci) {
 function renderQuestion(c, ci, item, qi) {
   const msg = el('td', { class: 'msg' });
   const update = () => { msg.textContent = ownLimits(c.code, item).join(' · '); };
-  const q = el('input', { type: 'text', value: item.q, oninput: (e) => { item.q = e.target.value; update(); changed(); } });
-  const a = el('input', { type: 'text', value: item.a, oninput: (e) => { item.a = e.target.value; update(); changed(); } });
+  const q = el('input', { type: 'text', value: item.q, placeholder: 'Frage?', oninput: (e) => { item.q = e.target.value; update(); changed(); } });
+  const a = el('input', { type: 'text', value: item.a, placeholder: 'Richtige Antwort', oninput: (e) => { item.a = e.target.value; update(); changed(); } });
   q.setAttribute('aria-label', 'Frage');
   a.setAttribute('aria-label', 'Richtige Antwort');
   const row = el('tr', { dataset: { category: ci, question: qi } }, el('td', { class: 'q' }, q), el('td', { class: 'a' }, a),
-    el('td', {},
+    el('td', { class: 'moves' },
       el('button', { type: 'button', title: 'nach oben', onclick: () => move(c.questions, qi, -1) }, '↑'),
       el('button', { type: 'button', title: 'nach unten', onclick: () => move(c.questions, qi, 1) }, '↓'),
       el('button', { type: 'button', title: 'löschen', onclick: () => { c.questions.splice(qi, 1); changed(); render(); } }, '✕')),
@@ -330,7 +341,7 @@ function previews(file) {
     const ctx = c.getContext('2d'), img = ctx.createImageData(b.w, rows.length);
     rows.forEach((y, r) => { for (let x = 0; x < b.w; x++) { const v = b.at(x, y) ? 255 : 0, i = 4 * (r * b.w + x); img.data[i] = img.data[i + 1] = img.data[i + 2] = v; img.data[i + 3] = 255; } });
     ctx.putImageData(img, 0, 0);
-    c.style.height = Math.round(224 * rows.length * s.shape / b.w) + 'px';
+    c.style.aspectRatio = b.w + ' / ' + (rows.length * s.shape).toFixed(2);  // the screen's shape, at any width
     return el('figure', {}, c, el('figcaption', {}, s.name));
   });
 }
@@ -350,10 +361,14 @@ function renderPictures() {
     const names = el('input', { type: 'text', value: p.answers, size: 40, placeholder: 'z. B. KATZE,KATER',
       oninput: (e) => { p.answers = e.target.value; changed(); } });
     names.setAttribute('aria-label', 'Namen des Bildes');
-    const controls = el('div', {},
+    const credit = el('textarea', { class: 'credit', rows: 3, value: p.credit || '', placeholder: F.defaultCredit(editor.draft.about.author),
+      oninput: (e) => { p.credit = e.target.value; changed(); } });
+    credit.setAttribute('aria-label', 'Herkunft des Bildes');
+    const controls = el('div', { class: 'picture-controls' },
       el('p', {}, 'Bild ' + (k + 1) + ' (Datei ' + F.pictureName(k) + ')'),
-      el('label', {}, 'Namen ', names),
-      el('p', { class: 'msg picture-msg' }));
+      el('label', { class: 'row' }, 'Namen ', names),
+      el('p', { class: 'msg picture-msg' }),
+      el('label', { class: 'wide' }, 'Herkunft (leer lassen bei eigenen Fotos) ', credit));
     if (p.source) {
       const mode = el('select', { onchange: (e) => { p.mode = e.target.value; redo(); } },
         el('option', { value: 'photo', selected: p.mode !== 'drawing' }, 'Foto (gerastert)'),
@@ -412,13 +427,16 @@ function showCheck() {
   editor.draft.categories.forEach((c, ci) => c.questions.forEach((_, qi) => {
     rowOfLine[++line] = document.querySelector('tr[data-category="' + ci + '"][data-question="' + qi + '"] td.msg');
   }));
-  const label = { error: 'Fehler: ', warning: 'Hinweis: ', note: 'Raten: ' };
-  const put = (target, d) => target.append(el('div', { class: 'checker ' + d.severity }, label[d.severity] + d.message));
+  const label = { error: 'Fehler: ', warning: 'Hinweis: ', note: '' };
+  const said = (d) => label[d.severity] + (d.severity === 'note' ? capital(d.message) : d.message);
+  const put = (target, d) => target.append(el('div', { class: 'checker ' + d.severity }, said(d)));
   const loose = [];
   for (const d of report) {
+    // A finding on the index's line or on the picture's own file stands beside the picture.
+    const k = d.file === '016' && d.line ? d.line - 1 : /^b\d\d$/.test(d.file) ? Number(d.file.slice(1)) - 1 : -1;
     let target = null;
     if (d.file === '015' && rowOfLine[d.line]) target = rowOfLine[d.line];
-    else if (d.file === '016' && d.line) target = document.querySelector('.picture[data-picture="' + (d.line - 1) + '"] .picture-msg');
+    else if (k >= 0) target = document.querySelector('.picture[data-picture="' + k + '"] .picture-msg');
     if (target) put(target, d); else loose.push(d);
   }
   const errors = report.filter((d) => d.severity === 'error').length;
@@ -426,16 +444,28 @@ function showCheck() {
   say('check-summary', errors ? 'Noch nicht spielbar: ' + errors + (errors === 1 ? ' Fehler' : ' Fehler') +
       (warnings ? ' und ' + warnings + ' Hinweis' + (warnings === 1 ? '' : 'e') : '') + ' (bei den Zeilen oder unten).'
     : warnings ? 'Spielbar, mit ' + warnings + ' Hinweis' + (warnings === 1 ? '' : 'en') + '.' : 'Spielbar: keine Fehler, keine Hinweise.');
-  $('check-report').textContent = loose.map((d) => d.text).join('\n');
+  $('check-report').textContent = loose.map((d) => placeOf(d) + said(d)).join('\n');
   $('play').disabled = errors > 0;
   $('export-zip').disabled = errors > 0;
+}
+
+function capital(text) { return text.charAt(0).toUpperCase() + text.slice(1); }
+// What a finding below the pack concerns, in the editor's words.
+function placeOf(d) {
+  if (d.file === '015') {
+    const header = d.line && d.line <= editor.draft.headers.length;
+    return 'Fragen' + (header ? ' (Kopfzeile ' + d.line + ')' : d.line ? ' (Zeile ' + d.line + ')' : '') + ': ';
+  }
+  if (d.file === '016') return 'Bilder: ';
+  if (d.file === 'autor') return 'Titelbild (aus dem ersten Bild): ';
+  if (d.file === 'CREDITS') return 'Über dieses Quiz: ';
+  return d.file ? d.file + ': ' : '';
 }
 
 // ---- opening, playing, saving ----------------------------------------------------------
 
 function adopt(draft) {
-  draft.pictures = draft.pictures || [];
-  editor.draft = draft;
+  editor.draft = completed(draft);
   changed();
   render();
 }
@@ -494,6 +524,12 @@ async function start() {
   }
   render();
   $('search').addEventListener('input', filter);
+  $('about-author').addEventListener('input', (e) => {
+    editor.draft.about.author = e.target.value;
+    for (const c of document.querySelectorAll('textarea.credit')) c.placeholder = F.defaultCredit(e.target.value);
+    changed();
+  });
+  $('about-notes').addEventListener('input', (e) => { editor.draft.about.notes = e.target.value; changed(); });
   $('add-category').addEventListener('click', () => {
     editor.draft.categories.push({ code: '', questions: [{ q: '', a: '' }] });
     changed();

@@ -158,18 +158,22 @@ void CheckNaming(const std::vector<Picture>& pics, const std::string& path, Repo
         break;
       }
       Text compounds("", "");
+      int found = 0;
       for (std::string_view word : kCompoundWords) {
         std::string w(word);
         if (w.find(fa) == std::string::npos || is_own(w) || !NamesFolded(pics, p, w)) continue;
         compounds.Then(Quote(w));
+        ++found;
       }
-      if (!compounds.Empty())
+      if (found > 0)
         r.Warning(path, p.line, Text("answer ", "der Name ") + Quote(a) + Text(" ends ", " steht am Ende von ") +
                                     compounds +
                                     Text(", the name of another thing: that wrong guess would name this picture "
                                          "(mark it as not this picture's: ",
-                                         ", dem Namen von etwas anderem: dieser falsche Rateversuch erriete das Bild "
-                                         "(als nicht zu diesem Bild gehörig markieren: ein ") +
+                                         found == 1 ? ", dem Namen von etwas anderem: dieser falsche Rateversuch "
+                                                      "errät das Bild (als nicht zu diesem Bild gehörig markieren: ein "
+                                                    : ", Namen von anderem: diese falschen Rateversuche erraten das Bild "
+                                                      "(als nicht zu diesem Bild gehörig markieren: ein ") +
                                     Quote(std::string(1, kNotThisMark)) + Text(" in front)", " davor)"));
       for (const Picture& q : pics) {
         if (&q == &p || q.name == p.name) continue;

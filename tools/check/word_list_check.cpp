@@ -161,10 +161,17 @@ void CheckWordList(const std::vector<Picture>& pics, const WordList& wl, const s
         list += Text(" and ", " und ") + Num(static_cast<long>(words.size() - kWordsShown)) +
                 Text(" more", " weiteren");
       r.Warning(path, p.line, Text("answer ", "der Name ") + Quote(p.answers[i]) +
-                                  Text(" stands in ", " steckt in den Wörtern ") + list +
-                                  Text(" of the word list, which name something else: those guesses name this picture",
-                                       " der Wortliste, die etwas anderes bezeichnen: auch diese Rateversuche erraten "
-                                       "das Bild"));
+                                  (words.size() == 1
+                                       ? Text(" stands in ", " steckt im Wort ") + list +
+                                             Text(" of the word list, which name something else: those guesses name "
+                                                  "this picture",
+                                                  " der Wortliste, das etwas anderes bezeichnet: auch dieser "
+                                                  "Rateversuch errät das Bild")
+                                       : Text(" stands in ", " steckt in den Wörtern ") + list +
+                                             Text(" of the word list, which name something else: those guesses name "
+                                                  "this picture",
+                                                  " der Wortliste, die etwas anderes bezeichnen: auch diese "
+                                                  "Rateversuche erraten das Bild")));
     }
   }
 }

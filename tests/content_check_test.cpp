@@ -270,10 +270,15 @@ std::string Write(const test::TempDir& dir, const std::map<std::string, std::str
   return dir.path();
 }
 
-// The checker's report on path holds exactly the expected findings, in order.
+// The checker's report on path holds exactly the expected findings, in order;
+// each also in German (a message made only of pieces that read alike in both
+// languages would say the English to the page).
 void ExpectReport(const std::string& path, const check::Options& options, const std::vector<Expected>& expected) {
   std::vector<std::string> got;
-  for (const check::Diagnostic& d : check::CheckContent(path, options)) got.push_back(Relative(d, path));
+  for (const check::Diagnostic& d : check::CheckContent(path, options)) {
+    got.push_back(Relative(d, path));
+    EXPECT_NE(d.german, d.message) << got.back();
+  }
   std::string all;
   for (const std::string& g : got) all += "\n  " + g;
   ASSERT_EQ(got.size(), expected.size()) << all;

@@ -457,7 +457,7 @@ function placeOf(d) {
     return 'Fragen' + (header ? ' (Kopfzeile ' + d.line + ')' : d.line ? ' (Zeile ' + d.line + ')' : '') + ': ';
   }
   if (d.file === '016') return 'Bilder: ';
-  if (d.file === 'autor') return 'Titelbild (aus dem ersten Bild): ';
+  if (d.file === 'autor') return 'Titelbild: ';
   if (d.file === 'CREDITS') return 'Über dieses Quiz: ';
   return d.file ? d.file + ': ' : '';
 }

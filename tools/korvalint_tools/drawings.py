@@ -98,10 +98,11 @@ def draw_family_title(width=TITLE_WIDTH, height=TITLE_HEIGHT, scale=4):
 
 
 # Game pictures drawn here: laid out, like the title art, in square units in
-# the game's box as EGA shows it (448 x 254 rows of pixels 1.371 times as
-# tall as wide), with paper all round, and bold enough that CGA, which shows
-# one of every two rows, keeps every line.
-GAME_WIDTH, GAME_HEIGHT = picture.GAME_MAX_WIDTH, 348
+# the game's box as EGA shows it (its 350 lines are as tall as 480 square
+# pixels), with paper all round, and bold enough that CGA, which shows one
+# of every two rows, keeps every line.
+GAME_WIDTH = picture.GAME_MAX_WIDTH
+GAME_HEIGHT = round(picture.GAME_MAX_HEIGHT * 480 / 350)
 
 
 def _paper(width=GAME_WIDTH, height=GAME_HEIGHT, scale=4):

@@ -2,7 +2,8 @@
 # What an installation holds besides the programs and the content, in two
 # parts: the game (component game: the menu entry, its icon and metadata,
 # the game's manual page and documents) and the tools for content authors
-# (component tools: the checker, the Python tools, their manual pages).
+# (component tools: the checker, the picture tool, the catalogue tool in
+# Python, their manual pages).
 # debian/rules installs each component into its own package, and debhelper
 # compresses, strips and writes the maintainer scripts as Debian has them.
 include(GNUInstallDirs)
@@ -21,23 +22,22 @@ foreach(page korvalint.6 korvalint-check.1 korvalint-catalogue.1 korvalint-pictu
   install(FILES "${MAN_DIR}/${page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man${section}" COMPONENT ${component})
 endforeach()
 
-# The Python tools live together with their package; the commands are links to them.
+# The Python tool lives together with its modules; the command is a link to it.
 set(TOOLS_DIR "${CMAKE_INSTALL_DATADIR}/korvalint-tools")
-install(PROGRAMS tools/korvalint-catalogue tools/korvalint-picture DESTINATION "${TOOLS_DIR}" COMPONENT tools)
+install(PROGRAMS tools/korvalint-catalogue DESTINATION "${TOOLS_DIR}" COMPONENT tools)
 # The content builder's own modules stay behind: it is no installed tool.
 install(DIRECTORY tools/korvalint_tools DESTINATION "${TOOLS_DIR}" COMPONENT tools
-        PATTERN __pycache__ EXCLUDE PATTERN drawings.py EXCLUDE PATTERN pack_credits.py EXCLUDE)
-# The installed tools know their version without the source tree's changelog.
+        PATTERN __pycache__ EXCLUDE PATTERN drawings.py EXCLUDE PATTERN pack_credits.py EXCLUDE
+        PATTERN picture.py EXCLUDE)
+# The installed tool knows its version without the source tree's changelog.
 file(WRITE "${CMAKE_BINARY_DIR}/tools/_release.py"
      "# SPDX-License-Identifier: MIT
 VERSION = \"${PROJECT_VERSION}\"
 ")
 install(FILES "${CMAKE_BINARY_DIR}/tools/_release.py" DESTINATION "${TOOLS_DIR}/korvalint_tools" COMPONENT tools)
 file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/links")
-foreach(tool korvalint-catalogue korvalint-picture)
-  file(CREATE_LINK "../${TOOLS_DIR}/${tool}" "${CMAKE_BINARY_DIR}/links/${tool}" SYMBOLIC)
-  install(FILES "${CMAKE_BINARY_DIR}/links/${tool}" DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT tools)
-endforeach()
+file(CREATE_LINK "../${TOOLS_DIR}/korvalint-catalogue" "${CMAKE_BINARY_DIR}/links/korvalint-catalogue" SYMBOLIC)
+install(FILES "${CMAKE_BINARY_DIR}/links/korvalint-catalogue" DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT tools)
 
 install(FILES packaging/${KORVALINT_ID}.desktop DESTINATION "${CMAKE_INSTALL_DATADIR}/applications"
         COMPONENT game)

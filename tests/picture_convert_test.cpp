@@ -3,11 +3,17 @@
 #include "picture_convert.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
+#include <stdlib.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -369,6 +375,114 @@ TEST(PictureConvert, BadInputIsRefusedWithItsFault) {
     picture::Picture p;
     EXPECT_EQ(picture::Convert(c.data.data(), c.data.size(), c.o, &p), c.want) << c.name;
   }
+}
+
+// korvalint-picture itself, as an author runs it.
+class PictureTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/korvalint-picture-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  void Write(const std::string& name, const Bytes& data) const {
+    std::ofstream(Path(name), std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+  }
+  void Write(const std::string& name, const std::string& text) const { Write(name, Bytes(text.begin(), text.end())); }
+  Bytes Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // The exit status; what the tool said to stderr in *said.
+  int Run(const std::string& args, std::string* said = nullptr, const std::string& env = "") const {
+    std::string command = "cd '" + dir_ + "' && " + env + " '" KORVALINT_PICTURE_EXE "' " + args + " >out.txt 2>err.txt";
+    int status = std::system(command.c_str());
+    if (said) {
+      Bytes err = Read("err.txt");
+      said->assign(err.begin(), err.end());
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string dir_;
+};
+
+// A disc on paper: 0 when its picture is no dark disc in the middle.
+const char kDiscSvg[] =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='30'>"
+    "<circle cx='30' cy='15' r='12'/></svg>";
+
+TEST_F(PictureTool, PngJpegAndSvgBecomePicturesWithTheirPreview) {
+  Write("in.png", Png(Scene(300, 200)));
+  Write("in.jpg", Jpeg(Scene(300, 200)));
+  Write("in.svg", std::string(kDiscSvg));
+  Write("-dash.svg", std::string(kDiscSvg));
+  for (std::string source : {"in.png", "in.jpg", "in.svg", "-- -dash.svg"}) {
+    std::string said;
+    ASSERT_EQ(Run("--drawing --preview out.png " + source + " pic", &said), 0) << source << ": " << said;
+    const Bytes pic = Read("pic");
+    ASSERT_GE(pic.size(), 342u) << source;
+    int w = pic[30] | pic[31] << 8, h = pic[42] | pic[43] << 8;
+    EXPECT_EQ(pic.size(), 342u + std::size_t(w / 8) * h) << source;
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    const std::string preview = Path("out.png");
+    ASSERT_TRUE(png_image_begin_read_from_file(&png, preview.c_str())) << source;
+    png.format = PNG_FORMAT_GRAY;
+    std::vector<uint8_t> grey(PNG_IMAGE_SIZE(png));
+    ASSERT_TRUE(png_image_finish_read(&png, nullptr, grey.data(), 0, nullptr));
+    ASSERT_EQ(int(png.width) * int(png.height), w * h) << source;
+    int differ = 0, dark = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        bool lit = pic[342 + std::size_t(y) * (w / 8) + x / 8] >> (7 - x % 8) & 1;
+        differ += lit != (grey[std::size_t(y) * w + x] > 127);
+        dark += !lit;
+      }
+    EXPECT_EQ(differ, 0) << source << ": the preview shows another picture";
+    EXPECT_GT(dark, w * h / 20) << source << ": nothing drawn";
+    if (source.find("svg") != std::string::npos) {
+      // The drawing's middle is dark, its corners paper.
+      EXPECT_FALSE(pic[342 + std::size_t(h / 2) * (w / 8) + w / 16] >> (7 - (w / 2) % 8) & 1) << source;
+      EXPECT_TRUE(pic[342] & 0x80) << source;
+    }
+  }
+}
+
+TEST_F(PictureTool, BadInputGetsAMessageAndKeepsTheOldPicture) {
+  Write("junk.png", std::string("not an image"));
+  Write("good.png", Png(Scene(64, 48)));
+  Write("broken.svg", std::string("<svg xmlns='http://www.w3.org/2000/svg'><rect"));
+  struct Case {
+    std::string args, env, message;
+  } cases[] = {
+      {"junk.png pic", "", "junk.png: not a PNG or JPEG image"},
+      {"missing.png pic", "", "missing.png: cannot open"},
+      {"--max-width 100 good.png pic", "", "bad option or value: --max-width 100"},
+      {"--rotate 45 good.png pic", "", "bad option or value: --rotate 45"},
+      {"broken.svg pic", "", "broken.svg: rsvg-convert failed"},
+      {"broken.svg pic", "PATH=/nonexistent", "broken.svg: SVG needs rsvg-convert (Debian: librsvg2-bin)"},
+      {"good.png no-such-folder/pic", "", "no-such-folder/pic: cannot write"},
+  };
+  for (const Case& c : cases) {
+    Write("pic", std::string("the old picture"));
+    std::string said;
+    EXPECT_EQ(Run(c.args, &said, c.env), 1) << c.args;
+    EXPECT_NE(said.find("korvalint-picture: " + c.message), std::string::npos) << c.args << ": " << said;
+    const Bytes kept = Read("pic");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "the old picture") << c.args;
+    EXPECT_FALSE(std::filesystem::exists(Path("pic.part"))) << c.args;
+  }
+}
+
+TEST_F(PictureTool, NamesItsRelease) {
+  ASSERT_EQ(Run("--version"), 0);
+  const Bytes out = Read("out.txt");
+  EXPECT_EQ(std::string(out.begin(), out.end()), "korvalint-picture " KORVALINT_VERSION "\n");
 }
 
 }  // namespace

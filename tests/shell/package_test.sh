@@ -114,8 +114,10 @@ done
 game_depends=$(dpkg-deb -f "$game_deb" Depends)
 grep -Eq 'python|pil|rsvg' <<<"$game_depends" && fail "the game depends on the tools' needs: $game_depends"
 tools_control=$(dpkg-deb -f "$tools_deb" Depends Recommends)
-grep -Eq 'python3(:any)?, python3-pil' <<<"$tools_control" && grep -q 'Recommends: librsvg2-bin' <<<"$tools_control" \
-  || fail "the tools' package does not name Python, Pillow and rsvg: $tools_control"
+# The catalogue tool is Python; the picture tool is compiled and renders SVG with rsvg-convert.
+grep -Eq 'python3(:any)?' <<<"$tools_control" && grep -q 'Recommends: librsvg2-bin' <<<"$tools_control" \
+  || fail "the tools' package does not name Python and rsvg: $tools_control"
+grep -q 'pil' <<<"$tools_control" && fail "the tools' package still depends on Pillow: $tools_control"
 
 echo "package test: appstreamcli"
 appstreamcli validate --pedantic --no-net "$TMP/game/usr/share/metainfo/org.example.korvalint.metainfo.xml" \
@@ -174,7 +176,9 @@ grep -q 'Fragen für die ganze Familie' "$TMP/home/trace" || fail "the installed
 
 # Each tool, run by the player and by root (whose run could leave Python's caches behind).
 cp "$ROOT/packaging/screenshots/welcome.png" "$TMP/home/image.png"
-chmod 644 "$TMP/home/image.png"
+echo '<svg xmlns="http://www.w3.org/2000/svg" width="60" height="30"><circle cx="30" cy="15" r="12"/></svg>' \
+  >"$TMP/home/drawing.svg"
+chmod 644 "$TMP/home/image.png" "$TMP/home/drawing.svg"
 for who in as_player env; do
   out="$TMP/home/$who"
   $who mkdir -p "$out"
@@ -192,6 +196,10 @@ for who in as_player env; do
   cmp -s "$out/015" /usr/share/korvalint/content/general/015 || fail "the catalogue did not come back whole ($who)"
   $who /usr/bin/korvalint-picture "$TMP/home/image.png" "$out/pic" >/dev/null || fail "korvalint-picture ($who)"
   [ -s "$out/pic" ] || fail "korvalint-picture wrote nothing ($who)"
+  if command -v rsvg-convert >/dev/null; then
+    $who /usr/bin/korvalint-picture --drawing "$TMP/home/drawing.svg" "$out/svg" >/dev/null \
+      || fail "korvalint-picture on an SVG ($who)"
+  fi
 done
 # Two games from the menu's command, each its own run; the second shows the first's player.
 /usr/bin/python3 "$ROOT/tests/python/score_files.py" /usr/games/korvalint /usr/share/korvalint/content/general \

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// korvalint-picture [options] SOURCE OUTPUT: a PNG or JPEG (a phone's photo
-// stands upright by its EXIF orientation) into a picture file for the game.
+// korvalint-picture [options] SOURCE OUTPUT: a PNG, JPEG or SVG (a phone's
+// photo stands upright by its EXIF orientation) into a picture file for the
+// game, with the very converter of the page's quiz editor.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,14 +12,18 @@
 #include <vector>
 
 #include "picture_convert.h"
+#include "platform/view/render_png.h"
+#include "svg_source.h"
 
 namespace {
 
 void Usage(FILE* to) {
   std::fprintf(to,
       "usage: korvalint-picture [options] SOURCE OUTPUT\n"
-      "Converts a PNG or JPEG image into a bilevel picture file (no extension\n"
-      "for the game: e.g. hun). A photo stands upright by its EXIF orientation.\n"
+      "       korvalint-picture --version\n"
+      "Converts a PNG, JPEG or SVG image into a bilevel picture file (no extension\n"
+      "for the game: e.g. hun). A photo stands upright by its EXIF orientation;\n"
+      "an SVG is rendered by rsvg-convert.\n"
       "  --photo             contrast, sharpening and Floyd-Steinberg dithering,\n"
       "                      even and odd rows apart for CGA (the default)\n"
       "  --drawing           plain threshold, for line art\n"
@@ -37,7 +42,8 @@ void Usage(FILE* to) {
       "                      every grid (3x3 to 7x7, or the title's 9x9) cuts evenly\n"
       "  --clear-background  turn a plain coloured background into paper\n"
       "  --screen S          draw for EGA (default, also VGA), CGA or Hercules pixels\n"
-      "  --invert            swap lit and dark pixels\n",
+      "  --invert            swap lit and dark pixels\n"
+      "  --preview PNG       also write the result as a PNG to look at\n",
       picture::TitleMaxWidth(), picture::TitleMaxHeight(), picture::GameMaxWidth(),
       picture::GameMaxHeight());
 }
@@ -66,8 +72,15 @@ int Fail(const std::string& message) {
 int main(int argc, char** argv) {
   picture::Options o;
   std::vector<std::string> files;
+  std::string preview;
+  bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (options_end || a == "--") {
+      if (options_end) files.push_back(a);
+      options_end = true;
+      continue;
+    }
     auto value = [&](const char** v) {
       if (i + 1 >= argc) return false;
       *v = argv[++i];
@@ -76,6 +89,11 @@ int main(int argc, char** argv) {
     const char* v = nullptr;
     bool ok = true;
     if (a == "-h" || a == "--help") { Usage(stdout); return 0; }
+    else if (a == "--version") { std::printf("korvalint-picture %s\n", KORVALINT_VERSION); return 0; }
+    else if (a == "--preview") {
+      ok = value(&v) && *v;
+      if (ok) preview = v;
+    }
     else if (a == "--photo") o.mode = picture::Mode::Photo;
     else if (a == "--drawing") o.mode = picture::Mode::Drawing;
     else if (a == "--title") o.title = true;
@@ -116,6 +134,13 @@ int main(int argc, char** argv) {
   if (!in) return Fail(files[0] + ": cannot open: " + std::strerror(errno));
   std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return Fail(files[0] + ": cannot read");
+  if (picture::LooksLikeSvg(files[0], data)) {
+    int w, h;
+    if (picture::Fault f = picture::SourceBox(o, &w, &h); f != picture::Fault::None)
+      return Fail(files[0] + ": " + picture::FaultText(f));
+    std::string error;
+    if (!picture::RenderSvg(files[0], w, h, &data, &error)) return Fail(files[0] + ": " + error);
+  }
   picture::Picture p;
   if (picture::Fault f = picture::Convert(data.data(), data.size(), o, &p); f != picture::Fault::None)
     return Fail(files[0] + ": " + picture::FaultText(f));
@@ -134,6 +159,17 @@ int main(int argc, char** argv) {
   if (std::rename(part.c_str(), files[1].c_str()) != 0) {
     std::remove(part.c_str());
     return Fail(files[1] + ": cannot write: " + std::strerror(errno));
+  }
+  if (!preview.empty()) {
+    pc::Image image;
+    image.width = p.width;
+    image.height = p.height;
+    image.pixels.resize(std::size_t(p.width) * p.height);
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        image.pixels[std::size_t(y) * p.width + x] =
+            p.bits[std::size_t(y) * (p.width / 8) + x / 8] & (0x80 >> (x % 8)) ? 0xFFFFFF : 0x000000;
+    if (!pc::WritePng(image, preview)) return Fail(preview + ": cannot write: " + std::strerror(errno));
   }
   std::printf("%s: %dx%d\n", files[1].c_str(), p.width, p.height);
   if (!o.title && (p.width > picture::GameMaxWidth() || p.height > picture::GameMaxHeight()))

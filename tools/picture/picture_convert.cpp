@@ -524,21 +524,45 @@ bool ImageSize(const uint8_t* data, std::size_t size, int* width, int* height) {
   return true;
 }
 
-Fault Convert(const uint8_t* data, std::size_t size, const Options& o, Picture* out) {
+namespace {
+
+Fault Box(const Options& o, int* width, int* height) {
   const std::vector<int>& grids = o.title ? TitleGrids() : GameGrids();
   int max_w = o.max_width ? o.max_width : o.title ? TitleMaxWidth() : GameMaxWidth();
   int max_h = o.max_height ? o.max_height : o.title ? TitleMaxHeight() : GameMaxHeight();
   if (max_w % 8 || max_w < 8 || max_h < 1 || max_w > 65528 || max_h > 65535) return Fault::BadBox;
-  if (o.threshold < 0 || o.threshold > 255 || !(o.contrast >= 0 && o.contrast < 50) || o.sharpen < 0 ||
-      o.sharpen > 1000 || !(o.gamma >= 0.1 && o.gamma <= 10) || o.brightness < -100 || o.brightness > 100 ||
-      o.rotate % 90)
-    return Fault::BadOption;
   if (o.pad) {
     // A fair box, so that padding never leaves it.
     max_w = 8 * FairAtMost(max_w / 8, grids);
     max_h = FairAtMost(max_h, grids);
     if (!max_w || !max_h) return Fault::BadBox;
   }
+  *width = max_w;
+  *height = max_h;
+  return Fault::None;
+}
+
+}  // namespace
+
+Fault SourceBox(const Options& o, int* width, int* height) {
+  int w, h;
+  if (Fault f = Box(o, &w, &h); f != Fault::None) return f;
+  // Twice the box, so that trimming a drawing's margins still leaves enough
+  // pixels to scale down from; in square pixels, before the turn.
+  *width = 2 * w;
+  *height = int(std::lround(2 * h * PixelShape(o.screen)));
+  if (o.rotate % 180) std::swap(*width, *height);
+  return Fault::None;
+}
+
+Fault Convert(const uint8_t* data, std::size_t size, const Options& o, Picture* out) {
+  const std::vector<int>& grids = o.title ? TitleGrids() : GameGrids();
+  int max_w, max_h;
+  if (Fault f = Box(o, &max_w, &max_h); f != Fault::None) return f;
+  if (o.threshold < 0 || o.threshold > 255 || !(o.contrast >= 0 && o.contrast < 50) || o.sharpen < 0 ||
+      o.sharpen > 1000 || !(o.gamma >= 0.1 && o.gamma <= 10) || o.brightness < -100 || o.brightness > 100 ||
+      o.rotate % 90)
+    return Fault::BadOption;
   const double shape = PixelShape(o.screen);
   Grey g;
   if (Fault f = Decode(data, size, o.clear_background, &g); f != Fault::None) return f;

@@ -74,6 +74,10 @@ bool ImageSize(const uint8_t* data, std::size_t size, int* width, int* height);
 // The EXIF orientation (1..8) of a JPEG or PNG; 1 when it has none.
 int ExifOrientation(const uint8_t* data, std::size_t size);
 
+// The size at which a drawing without pixels of its own (an SVG) is best
+// rendered for these options.
+Fault SourceBox(const Options& options, int* width, int* height);
+
 Fault Convert(const uint8_t* data, std::size_t size, const Options& options, Picture* out);
 
 // The picture file: the game's fixed header (a baseline TIFF at the same

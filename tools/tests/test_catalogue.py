@@ -191,10 +191,10 @@ if __name__ == "__main__":
 
 
 class Version(unittest.TestCase):
-    def test_both_tools_name_the_changelogs_version(self):
+    def test_the_tool_names_the_changelogs_version(self):
         with open(os.path.join(TOOLS, "..", "debian", "changelog"), encoding="utf-8") as f:
             version = f.readline().split("(")[1].split("-")[0].split(")")[0]
-        for tool in ("korvalint-catalogue", "korvalint-picture"):
-            done = subprocess.run([sys.executable, os.path.join(TOOLS, tool), "--version"],
-                                  capture_output=True, text=True)
-            self.assertEqual((done.returncode, done.stdout), (0, f"{tool} {version}\n"))
+        tool = "korvalint-catalogue"
+        done = subprocess.run([sys.executable, os.path.join(TOOLS, tool), "--version"],
+                              capture_output=True, text=True)
+        self.assertEqual((done.returncode, done.stdout), (0, f"{tool} {version}\n"))

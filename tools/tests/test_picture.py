@@ -15,7 +15,6 @@ from PIL import Image, ImageDraw  # noqa: E402
 
 from korvalint_tools import content_format, picture  # noqa: E402
 
-CLI = os.path.join(TOOLS, "korvalint-picture")
 PACKS = os.path.join(TOOLS, "..", "content")
 
 
@@ -143,92 +142,6 @@ class PixelShape(unittest.TestCase):
         down = struct.unpack_from("<II", data, 190)
         self.assertAlmostEqual((across[0] / across[1]) / (down[0] / down[1]),
                                picture.PIXEL_SHAPE["EGA"], places=3)
-
-
-class CommandLine(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, self.folder)
-
-    def run_cli(self, *args):
-        return subprocess.run([sys.executable, CLI, *args],
-                              capture_output=True, text=True)
-
-    def test_png_jpeg_and_svg_become_picture_files(self):
-        sources = []
-        for ext in ("png", "jpg"):
-            path = os.path.join(self.folder, "in." + ext)
-            sample_image().save(path)
-            sources.append(path)
-        if shutil.which("rsvg-convert"):
-            svg = os.path.join(self.folder, "in.svg")
-            with open(svg, "w") as out:
-                out.write('<svg xmlns="http://www.w3.org/2000/svg" width="60"'
-                          ' height="30"><circle cx="30" cy="15" r="12"/>'
-                          '</svg>')
-            sources.append(svg)
-        for source in sources:
-            with self.subTest(source=os.path.basename(source)):
-                out = os.path.join(self.folder, "bil")
-                preview = os.path.join(self.folder, "bil.png")
-                done = self.run_cli(source, out, "--drawing",
-                                    "--preview", preview)
-                self.assertEqual(done.returncode, 0, done.stderr)
-                with open(out, "rb") as written:
-                    data = written.read()
-                w, h = picture.header_size(data)
-                self.assertTrue(w <= 640 and h <= 254 and w % 8 == 0)
-                with Image.open(preview) as shown:
-                    self.assertEqual(shown.convert("1").tobytes(),
-                                     picture.decode(data).tobytes())
-
-    def test_screen_option_draws_a_ball_round_for_that_screen(self):
-        source = os.path.join(self.folder, "ball.png")
-        image = Image.new("RGB", (300, 300), "white")
-        ImageDraw.Draw(image).ellipse((0, 0, 299, 299), fill="black")
-        image.save(source)
-        for screen in ("EGA", "Hercules", "CGA"):
-            with self.subTest(screen=screen):
-                out = os.path.join(self.folder, "bal")
-                done = self.run_cli(source, out, "--drawing", "--no-pad",
-                                    "--screen", screen)
-                self.assertEqual(done.returncode, 0, done.stderr)
-                with open(out, "rb") as written:
-                    w, h = picture.header_size(written.read())
-                shape = picture.PIXEL_SHAPE[screen]
-                self.assertAlmostEqual(h * shape / w, 1.0, delta=0.04)
-
-    def test_invert_swaps_every_pixel(self):
-        source = os.path.join(self.folder, "in.png")
-        sample_image().save(source)
-        results = []
-        for extra in ([], ["--invert"]):
-            out = os.path.join(self.folder, "bil" + "".join(extra))
-            self.assertEqual(self.run_cli(source, out, "--drawing",
-                                          *extra).returncode, 0)
-            with open(out, "rb") as written:
-                results.append(written.read()[342:])
-        self.assertEqual(bytes(b ^ 0xFF for b in results[0]), results[1])
-
-    def test_bad_input_gives_a_message_and_no_file(self):
-        junk = os.path.join(self.folder, "junk.png")
-        with open(junk, "w") as out:
-            out.write("not an image")
-        good = os.path.join(self.folder, "good.png")
-        sample_image().save(good)
-        cases = [([junk], "cannot read image"),
-                 ([os.path.join(self.folder, "missing.png")], "missing.png"),
-                 ([good, "--max-width", "100"], "multiple of 8")]
-        for args, message in cases:
-            with self.subTest(args=args):
-                out = os.path.join(self.folder, "never")
-                extra = args[1:]
-                done = self.run_cli(args[0], out, *extra)
-                self.assertNotEqual(done.returncode, 0)
-                self.assertIn(message, done.stderr)
-                self.assertNotIn("Traceback", done.stderr)
-                self.assertFalse(os.path.exists(out))
-
 
 class FairGrids(unittest.TestCase):
     def test_sizes_every_level_cuts_evenly(self):

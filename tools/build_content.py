@@ -23,7 +23,7 @@ import tempfile
 HERE = os.path.dirname(os.path.realpath(__file__))
 sys.path.insert(0, HERE)
 
-from korvalint_tools import catalogue, drawings, pack_credits, picture  # noqa: E402
+from korvalint_tools import catalogue, drawings, pack_credits  # noqa: E402
 from korvalint_tools.content_format import write_file  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, ".."))
@@ -185,16 +185,14 @@ class Converter:
         for key, value in sorted(options.items()):
             flag = "--" + key.replace("_", "-")
             argv += [flag] if value is True else [flag, str(value)]
-        argv += [source, target]
+        if self.preview_dir:
+            argv += ["--preview", os.path.join(self.preview_dir,
+                                               os.path.basename(target) + ".png")]
+        argv += ["--", source, target]
         done = subprocess.run(argv, capture_output=True, text=True)
         if done.returncode != 0 or done.stderr:
             raise SystemExit(f"{os.path.basename(target)}: {' '.join(argv)}:\n"
                              f"{done.stderr.strip()}")
-        if self.preview_dir:
-            with open(target, "rb") as written:
-                image = picture.decode(written.read())
-            image.save(os.path.join(self.preview_dir,
-                                    os.path.basename(target) + ".png"))
 
 
 def build_catalogue(pack):

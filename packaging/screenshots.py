@@ -47,6 +47,7 @@ class Camera:
         self.bot, self.folder = bot, folder
         self.shots = {}
         self.reveals = 0        # cells uncovered of the picture in play
+        self.solved = False     # a named picture's last cells are uncovered
         self.in_game = False
         self.aiming = False     # holding back the buzz on the offer to show
         self.typed = ""
@@ -55,9 +56,13 @@ class Camera:
         kind, text = ev.get("ev"), ev.get("s", "")
         if kind == "headline" and text.startswith("     L E V E L"):
             self.in_game = True
-        elif kind == "headline" and text.startswith("Lösung: "):
-            self.reveals = 0
-        elif kind == "reveal" and self.in_game:
+        elif kind == "headline":
+            # The cells uncovered after the solution belong to a picture that
+            # is done: the next one starts covered.
+            self.solved = text.startswith("Lösung: ")
+            if self.solved:
+                self.reveals = 0
+        elif kind == "reveal" and self.in_game and not self.solved:
             self.reveals += 1
         elif kind == "status":
             self.typed = ""
@@ -65,7 +70,7 @@ class Camera:
             self.typed += text
         self.bot.event(ev)
         if kind == "status" and self.bot.typing and self.bot.offer_is_right \
-                and self.reveals >= 5 and len(self.bot.status) >= 6 and "question" not in self.shots:
+                and self.reveals >= 12 and len(self.bot.status) >= 6 and "question" not in self.shots:
             self.aiming = True
 
     def poll(self, blocking):

@@ -7,7 +7,9 @@
 #include <stdlib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +79,11 @@ Bytes Png(const Rgb& r) {
   stbi_write_png_to_func(Append, &out, r.w, r.h, 3, r.px.data(), 3 * r.w);
   return out;
 }
+Bytes PngRgba(int w, int h, const std::vector<uint8_t>& px) {
+  Bytes out;
+  stbi_write_png_to_func(Append, &out, w, h, 4, px.data(), 4 * w);
+  return out;
+}
 Bytes Jpeg(const Rgb& r) {
   Bytes out;
   stbi_write_jpg_to_func(Append, &out, r.w, r.h, 3, r.px.data(), 90);
@@ -109,6 +116,42 @@ Bytes JpegWithExif(Bytes jpeg, int orientation, bool big_endian) {
   seg.insert(seg.end(), tiff.begin(), tiff.end());
   jpeg.insert(jpeg.begin() + 2, seg.begin(), seg.end());
   return jpeg;
+}
+
+// Paper (r, g, b, a) with a black disc of radius r0 at (cx, cy).
+std::vector<uint8_t> DiscOn(int w, int h, int cx, int cy, int r0, const uint8_t paper[4]) {
+  std::vector<uint8_t> px(std::size_t(4) * w * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &px[4 * (std::size_t(y) * w + x)];
+      bool in = (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r0 * r0;
+      const uint8_t black[4] = {0, 0, 0, 255};
+      std::memcpy(p, in ? black : paper, 4);
+    }
+  return px;
+}
+const uint8_t kWhite[4] = {255, 255, 255, 255};
+
+picture::Picture ConvertToPicture(const Bytes& image, const picture::Options& o) {
+  picture::Picture p;
+  EXPECT_EQ(picture::Convert(image.data(), image.size(), o, &p), picture::Fault::None);
+  return p;
+}
+bool Lit(const picture::Picture& p, int x, int y) {
+  return p.bits[std::size_t(y) * (p.width / 8) + x / 8] >> (7 - x % 8) & 1;
+}
+struct Box {
+  int x0, y0, x1, y1;  // the dark pixels' bounds, x1 and y1 past them
+  long dark;
+};
+Box Ink(const picture::Picture& p) {
+  Box b{p.width, p.height, 0, 0, 0};
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if (!Lit(p, x, y)) {
+        b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x + 1), std::max(b.y1, y + 1), b.dark + 1};
+      }
+  return b;
 }
 
 Bytes Convert(const Bytes& image, const picture::Options& o = {}) {
@@ -197,6 +240,102 @@ TEST(PictureConvert, EachHalfOfTheRowsHoldsTheShade) {
       ++all[y % 2];
     }
   for (int parity : {0, 1}) EXPECT_NEAR(double(lit[parity]) / all[parity], 0.5, 0.06) << "rows of parity " << parity;
+}
+
+TEST(PictureConvert, FairSizesAreThoseEveryLevelCutsEvenly) {
+  // 13 bytes would leave level 5 six columns of one byte and one of seven.
+  std::vector<int> fair;
+  for (int w = 1; w <= 80; ++w)
+    if (picture::Fair(w, picture::GameGrids())) fair.push_back(w);
+  EXPECT_EQ(fair, (std::vector<int>{36, 42, 50, 56, 72, 78}));
+  EXPECT_EQ(picture::FairAtLeast(13, picture::GameGrids()), 36);
+  EXPECT_EQ(picture::FairAtMost(70, picture::GameGrids()), 56);
+  EXPECT_TRUE(picture::Fair(27, picture::TitleGrids()));
+}
+
+// Drawn for a screen's pixels, a disc shows round there: its bitmap is
+// 1/shape as tall as wide (0.729 for EGA).
+TEST(PictureConvert, ADiscIsRoundOnTheScreenItIsDrawnFor) {
+  const Bytes disc = PngRgba(400, 400, DiscOn(400, 400, 200, 200, 199, kWhite));
+  for (picture::Screen screen : {picture::Screen::EGA, picture::Screen::CGA, picture::Screen::Hercules}) {
+    picture::Options o;
+    o.mode = picture::Mode::Drawing;
+    o.trim = false;
+    o.pad = false;
+    o.screen = screen;
+    const Box ink = Ink(ConvertToPicture(disc, o));
+    EXPECT_NEAR(double(ink.y1 - ink.y0) * picture::PixelShape(screen) / (ink.x1 - ink.x0), 1.0, 0.03)
+        << "screen " << int(screen);
+  }
+  EXPECT_NEAR(1 / picture::PixelShape(picture::Screen::EGA), 0.729, 0.0005);
+}
+
+TEST(PictureConvert, InvertSwapsEveryPixel) {
+  const Bytes png = Png(Scene(200, 120));
+  for (picture::Mode mode : {picture::Mode::Photo, picture::Mode::Drawing}) {
+    picture::Options o;
+    o.mode = mode;
+    picture::Picture plain = ConvertToPicture(png, o);
+    o.invert = true;
+    picture::Picture inverted = ConvertToPicture(png, o);
+    ASSERT_EQ(plain.bits.size(), inverted.bits.size());
+    for (uint8_t& b : plain.bits) b = uint8_t(~b);
+    EXPECT_EQ(plain.bits, inverted.bits) << "mode " << int(mode);
+  }
+}
+
+// Paper round the subject: a margin inside the box, so that it never touches
+// the grid's edge, the bars or the frame; then paper to a fair size, the
+// subject in the middle (unless told not to pad).
+TEST(PictureConvert, SubjectGetsAMarginAndIsPaddedWithPaperToAFairSize) {
+  struct Case {
+    const char* name;
+    int w, h;            // a black block of w x h, with 5 pixels of paper round it
+    bool pad;
+    int want_width;      // 0: any fair width
+  };
+  const Case cases[] = {
+      {"tall, padded", 50, 290, true, 288},
+      {"tall, not padded", 50, 290, false, 80},
+      {"wide, padded", 490, 90, true, 0},
+  };
+  for (const Case& c : cases) {
+    const int w = c.w + 10, h = c.h + 10;
+    Rgb block{w, h, std::vector<uint8_t>(std::size_t(3) * w * h, 255)};
+    for (int y = 5; y < h - 5; ++y) std::memset(&block.px[3 * (std::size_t(y) * w + 5)], 0, 3 * std::size_t(c.w));
+    picture::Options o;
+    o.mode = picture::Mode::Drawing;
+    o.pad = c.pad;
+    const picture::Picture p = ConvertToPicture(Png(block), o);
+    const Box ink = Ink(p);
+    EXPECT_GE(std::min(ink.x0, p.width - ink.x1), 8) << c.name;
+    EXPECT_GE(std::min(ink.y0, p.height - ink.y1), 6) << c.name;
+    EXPECT_LE(std::abs(ink.x0 - (p.width - ink.x1)), 1) << c.name << ": in the middle";
+    if (c.want_width) {
+      EXPECT_EQ(p.width, c.want_width) << c.name;
+    }
+    if (c.pad) {
+      EXPECT_TRUE(picture::Fair(p.width / 8, picture::GameGrids()) && picture::Fair(p.height, picture::GameGrids()))
+          << c.name << ": " << p.width << "x" << p.height;
+    }
+  }
+}
+
+// The plain background becomes paper, whether it is a colour or transparent
+// (which is paper already, whatever colour its pixels hold); the subject stays.
+TEST(PictureConvert, ClearBackgroundKeepsTheSubjectOnAColourOrATransparentBackground) {
+  const uint8_t blue[4] = {40, 90, 200, 255}, clear_black[4] = {0, 0, 0, 0}, clear_red[4] = {255, 0, 0, 0};
+  picture::Options o;
+  o.mode = picture::Mode::Drawing;
+  o.trim = false;
+  const long disc = Ink(ConvertToPicture(PngRgba(300, 200, DiscOn(300, 200, 100, 100, 50, kWhite)), o)).dark;
+  ASSERT_GT(disc, 1000);
+  o.clear_background = true;
+  for (const uint8_t* paper : {blue, clear_black, clear_red}) {
+    const long dark = Ink(ConvertToPicture(PngRgba(300, 200, DiscOn(300, 200, 100, 100, 50, paper)), o)).dark;
+    EXPECT_EQ(dark, disc) << "background " << int(paper[0]) << "," << int(paper[1]) << "," << int(paper[2])
+                          << " alpha " << int(paper[3]);
+  }
 }
 
 TEST(PictureConvert, BadInputIsRefusedWithItsFault) {

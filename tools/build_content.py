@@ -5,22 +5,29 @@
 Sources: each pack's catalogue TSV in content-src/<pack>/, public-domain clip
 art from Debian's openclipart-svg, a CC0 silhouette from python3-skimage, and
 the title pictures and a few game pictures, which are drawn here
-(korvalint_tools.drawings).  The output is the same on every run,
-so a rebuild shows in git only when a source or a setting changed.
+(korvalint_tools.drawings) as PNGs.  Every picture is converted by
+korvalint-picture, the converter the page's editor runs too.  The output is
+the same on every run, so a rebuild shows in git only when a source, a
+setting or the converter changed.
 
     tools/build_content.py [--pack NAME] [--out DIR] [--previews DIR]
+                           [--converter PATH]
 """
 
 import argparse
 import os
+import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.realpath(__file__))
 sys.path.insert(0, HERE)
 
-from korvalint_tools import catalogue, drawings, pack_credits, picture  # noqa: E402
+from korvalint_tools import catalogue, drawings, pack_credits  # noqa: E402
 from korvalint_tools.content_format import write_file  # noqa: E402
 
+ROOT = os.path.normpath(os.path.join(HERE, ".."))
+CONVERTER = os.path.join(ROOT, "build", "tools", "picture", "korvalint-picture")
 CLIPART = "/usr/share/openclipart/svg"
 SKIMAGE = "/usr/lib/python3/dist-packages/skimage/data"
 SOURCES = os.path.join(HERE, "content-src")
@@ -28,8 +35,12 @@ SOURCES = os.path.join(HERE, "content-src")
 # Photo-like rendering keeps the shading of coloured clip art; a plain
 # threshold suits silhouettes and bold line art.
 PHOTO, DRAWING = "photo", "drawing"
+# Line art with grey areas: the grey dithered to dots, black and white kept.
+SHADED = {"contrast": 0, "sharpen": 0}
 
-# name, source, mode and options; the answers are in content-src/<pack>/index.txt.
+# name, source, mode and options (korvalint-picture's, without their dashes:
+# rotate, gamma, contrast, sharpen, clear_background, ...); the answers are
+# in content-src/<pack>/index.txt.
 GENERAL_PICTURES = [
     ("kat", "drawn:cat", DRAWING, {}),
     ("tas", "drawn:cup", DRAWING, {}),
@@ -84,7 +95,7 @@ FAMILY_PICTURES = [
     ("rak", "transportation/vehicles/rocket.svg",
      DRAWING, {}),
     ("snm", "recreation/holiday/snowman_01.svg", PHOTO, {}),
-    ("ost", "drawn:daffodil", DRAWING, {}),
+    ("ost", "drawn:daffodil", PHOTO, SHADED),
 ]
 
 
@@ -134,17 +145,54 @@ def read_index_source(pack, names):
 
 
 
-def build(out_dir, pack, preview_dir=None):
+# The title pictures keep their frame at the box's edges, and their shadows
+# dotted.
+TITLE_OPTIONS = dict(SHADED, title=True, no_trim=True)
+
+
+def build(out_dir, pack, converter=CONVERTER, preview_dir=None):
     settings = PACKS[pack]
     os.makedirs(out_dir, exist_ok=True)
-    write_file(os.path.join(out_dir, "015"), build_catalogue(pack))
-    credits = build_pictures(out_dir, pack, settings["pictures"], preview_dir)
-    title = picture.pad(settings["title"](), picture.TITLE_GRIDS, paper=1)
-    write_file(os.path.join(out_dir, "autor"), picture.encode(title))
     if preview_dir:
-        title.save(os.path.join(preview_dir, "autor.png"))
+        os.makedirs(preview_dir, exist_ok=True)
+    write_file(os.path.join(out_dir, "015"), build_catalogue(pack))
+    with tempfile.TemporaryDirectory() as drawn:
+        tool = Converter(converter, drawn, preview_dir)
+        credits = build_pictures(out_dir, pack, settings["pictures"], tool)
+        title = tool.draw("autor", settings["title"])
+        tool.convert(title, os.path.join(out_dir, "autor"), PHOTO, TITLE_OPTIONS)
     write_file(os.path.join(out_dir, "CREDITS"),
                pack_credits.credits_text(settings, credits).encode("utf-8"))
+
+
+class Converter:
+    """korvalint-picture, run on each source; drawings are saved as PNGs
+    in drawn first."""
+
+    def __init__(self, path, drawn, preview_dir):
+        if not os.access(path, os.X_OK):
+            raise SystemExit(f"{path}: no converter there; build the tree first "
+                             "(cmake --build build) or name it with --converter")
+        self.path, self.drawn, self.preview_dir = path, drawn, preview_dir
+
+    def draw(self, name, drawing):
+        path = os.path.join(self.drawn, name + ".png")
+        drawing().save(path)
+        return path
+
+    def convert(self, source, target, mode, options):
+        argv = [self.path, "--" + mode]
+        for key, value in sorted(options.items()):
+            flag = "--" + key.replace("_", "-")
+            argv += [flag] if value is True else [flag, str(value)]
+        if self.preview_dir:
+            argv += ["--preview", os.path.join(self.preview_dir,
+                                               os.path.basename(target) + ".png")]
+        argv += ["--", source, target]
+        done = subprocess.run(argv, capture_output=True, text=True)
+        if done.returncode != 0 or done.stderr:
+            raise SystemExit(f"{os.path.basename(target)}: {' '.join(argv)}:\n"
+                             f"{done.stderr.strip()}")
 
 
 def build_catalogue(pack):
@@ -159,7 +207,7 @@ def build_catalogue(pack):
     return data
 
 
-def build_pictures(out_dir, pack, pictures, preview_dir):
+def build_pictures(out_dir, pack, pictures, tool):
     """Each game picture of the pack and the index (016) naming them; the
     pictures' credits."""
     credits = []
@@ -167,26 +215,17 @@ def build_pictures(out_dir, pack, pictures, preview_dir):
     answers_of = read_index_source(pack, [p[0] for p in pictures])
     for name, source, mode, options in pictures:
         answers = answers_of[name]
-        path = None if source.startswith("drawn:") else source_path(source)
-        image = make_picture(source, path, mode, options)
-        write_file(os.path.join(out_dir, name), picture.encode(image))
-        if preview_dir:
-            os.makedirs(preview_dir, exist_ok=True)
-            image.save(os.path.join(preview_dir, name + ".png"))
+        if source.startswith("drawn:"):
+            path = None
+            image = tool.draw(name, drawings.DRAWINGS[source.split(":", 1)[1]])
+        else:
+            path = image = source_path(source)
+        tool.convert(image, os.path.join(out_dir, name), mode, options)
         index.append(f"{name} {answers}".encode("cp437") + b"\r\n")
         credits.append(pack_credits.picture_credit(pack, name, answers, source,
                                                    path, mode, options))
     write_file(os.path.join(out_dir, "016"), b"".join(index))
     return credits
-
-
-def make_picture(source, path, mode, options):
-    """A game picture drawn here (path None) or converted from its source."""
-    if path is None:
-        return picture.pad(drawings.DRAWINGS[source.split(":", 1)[1]](),
-                           picture.GAME_GRIDS)
-    return picture.convert(path, picture.GAME_MAX_WIDTH,
-                           picture.GAME_MAX_HEIGHT, mode=mode, **options)
 
 
 def main(argv=None):
@@ -197,15 +236,18 @@ def main(argv=None):
                         "content/ beside tools/; with --pack, the pack's own"
                         " folder)")
     parser.add_argument("--previews", help="also write PNG previews here")
+    parser.add_argument("--converter", default=CONVERTER,
+                        help="the korvalint-picture to convert with (default:"
+                        " the build tree's, build/tools/picture/)")
     args = parser.parse_args(argv)
-    root = os.path.normpath(os.path.join(HERE, "..", "content"))
+    root = os.path.join(ROOT, "content")
     for pack in [args.pack] if args.pack else sorted(PACKS):
         if args.out and args.pack:
             out = os.path.normpath(args.out)
         else:
             out = os.path.join(os.path.normpath(args.out or root), pack)
         previews = os.path.join(args.previews, pack) if args.previews else None
-        build(out, pack, previews)
+        build(out, pack, args.converter, previews)
         print(f"{pack}: content written to {out}")
 
 

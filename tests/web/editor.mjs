@@ -305,8 +305,29 @@ try {
     const photo = path.join(work, 'kaputt.jpg');
     fs.writeFileSync(photo, Buffer.concat([fs.readFileSync(files.jpeg).subarray(0, 300)]));
     await page.setInputFiles('#add-picture', photo);
-    await page.waitForFunction(() => /kein PNG- oder JPEG-Bild.*Nichts wurde geändert/.test(document.getElementById('open-state').textContent));
+    await page.waitForFunction(() => /kein PNG-, JPEG- oder SVG-Bild.*Nichts wurde geändert/.test(document.getElementById('open-state').textContent));
     assert.equal(await page.locator('.picture').count(), 3);
+    // A drawing in SVG is drawn by the browser and converted as a photo is;
+    // a broken one is refused, and a picture goes only when that is confirmed.
+    const svg = path.join(work, 'scheibe.svg');
+    fs.writeFileSync(svg, "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='30'><circle cx='30' cy='15' r='12'/></svg>");
+    await page.setInputFiles('#add-picture', svg);
+    await page.locator('.picture[data-picture="3"] canvas').first().waitFor();
+    assert.deepEqual(await page.evaluate(() => {
+      const f = window.korvaEditor.draft.pictures[3].file, w = f[30] | (f[31] << 8), h = f[42] | (f[43] << 8);
+      const at = (x, y) => (f[342 + y * (w >> 3) + (x >> 3)] >> (7 - (x & 7))) & 1;
+      return [at(w >> 1, h >> 1), at(0, 0)];
+    }), [0, 1], 'the disc dark in the middle, paper at the corner');
+    fs.writeFileSync(svg, "<svg xmlns='http://www.w3.org/2000/svg'><circle");
+    await page.setInputFiles('#add-picture', svg);
+    await page.waitForFunction(() => /SVG\) lässt sich nicht lesen.*Nichts wurde geändert/.test(document.getElementById('open-state').textContent));
+    const remove = page.locator('.picture[data-picture="3"]').getByRole('button', { name: 'Bild löschen' });
+    page.once('dialog', (d) => d.dismiss());
+    await remove.click();
+    assert.equal(await page.locator('.picture').count(), 4, 'kept when not confirmed');
+    page.once('dialog', (d) => d.accept());
+    await remove.click();
+    await page.waitForFunction(() => document.querySelectorAll('.picture').length === 3);
     assert.equal(await page.locator('.category').count(), 2);
     const other = await context.newPage();
     await openEditor(other);

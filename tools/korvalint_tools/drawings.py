@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
-"""The pictures the content builder draws itself instead of converting:
-the packs' title pictures and a few game pictures, as line art in square
-units, brought to one bit per pixel on the default screen's rows."""
+"""The pictures the content builder draws itself: the packs' title pictures
+and a few game pictures, as grey line art in square pixels, four to each
+unit of the layout.  korvalint-picture then fits them to the screen's
+pixels and brings them to one bit, as it does any image."""
 
 import math
 
@@ -9,8 +10,8 @@ from PIL import Image, ImageChops, ImageDraw, ImageOps
 
 from . import picture
 
-# The title art is laid out in square units, as it should look on the screen,
-# and squeezed to the default screen's rows at the end.
+# The title art is laid out in square units as it should look on the screen:
+# as wide as the title's box, and as tall as that box shows on EGA.
 TITLE_WIDTH, TITLE_HEIGHT = picture.TITLE_MAX_WIDTH, 300
 
 
@@ -32,24 +33,6 @@ def _canvas(width, height, scale):
             if (x // cell) % 2 == (y // cell) % 2:
                 pen.rectangle(s(x, y, x + cell - 1, y + cell - 1), fill=0)
     return big, pen, s
-
-
-def _to_bilevel(big, width, height):
-    """The drawing in square units, as rows of the default screen."""
-    height = round(height / picture.PIXEL_SHAPE[picture.DEFAULT_SCREEN])
-    small = big.resize((width, height), Image.LANCZOS)
-    # Grey (a shadow) becomes a fine checkerboard; black and white stay.
-    out = Image.new("1", (width, height), 1)
-    src = small.load()
-    dst = out.load()
-    for y in range(height):
-        for x in range(width):
-            value = src[x, y]
-            if value < 64:
-                dst[x, y] = 0
-            elif value < 192:
-                dst[x, y] = (x + y) % 2
-    return out
 
 
 def draw_title(width=TITLE_WIDTH, height=TITLE_HEIGHT, scale=4):
@@ -84,7 +67,7 @@ def draw_title(width=TITLE_WIDTH, height=TITLE_HEIGHT, scale=4):
 
     question_mark(7, 7, 128)        # shadow, dotted below
     question_mark(0, 0, 0)
-    return _to_bilevel(big, width, height)
+    return big
 
 
 def draw_family_title(width=TITLE_WIDTH, height=TITLE_HEIGHT, scale=4):
@@ -111,15 +94,15 @@ def draw_family_title(width=TITLE_WIDTH, height=TITLE_HEIGHT, scale=4):
               fill=0)                                   # laughing mouth
     pen.chord(s(cx - 16, cy + 14, cx + 16, cy + 34), start=0, end=180,
               fill=255)                                 # tongue's light
-    return _to_bilevel(big, width, height)
+    return big
 
 
-# Game pictures drawn here instead of converted: laid out, like the title
-# art, in square units in the game's box, with paper all round, and bold
-# enough that CGA, which shows one of every two rows, keeps every line.
+# Game pictures drawn here: laid out, like the title art, in square units in
+# the game's box as EGA shows it (its 350 lines are as tall as 480 square
+# pixels), with paper all round, and bold enough that CGA, which shows one
+# of every two rows, keeps every line.
 GAME_WIDTH = picture.GAME_MAX_WIDTH
-GAME_HEIGHT = round(picture.GAME_MAX_HEIGHT
-                    * picture.PIXEL_SHAPE[picture.DEFAULT_SCREEN])
+GAME_HEIGHT = round(picture.GAME_MAX_HEIGHT * 480 / 350)
 
 
 def _paper(width=GAME_WIDTH, height=GAME_HEIGHT, scale=4):
@@ -130,24 +113,6 @@ def _paper(width=GAME_WIDTH, height=GAME_HEIGHT, scale=4):
         return [round(v * scale) for v in values]
 
     return big, pen, s
-
-
-def _inked(big, width=GAME_WIDTH, height=GAME_HEIGHT, shade=None):
-    """Black and white line art as rows of the default screen.  Where the
-    mask shade is set, middle grey becomes a checkerboard of pairs of rows,
-    which CGA, showing one row of each pair, shows as a checkerboard too."""
-    height = round(height / picture.PIXEL_SHAPE[picture.DEFAULT_SCREEN])
-    small = big.resize((width, height), Image.LANCZOS)
-    out = small.point(lambda v: 255 if v >= 128 else 0).convert(
-        "1", dither=Image.NONE)
-    if shade is not None:
-        mask = shade.resize((width, height), Image.LANCZOS).load()
-        src, dst = small.load(), out.load()
-        for y in range(height):
-            for x in range(width):
-                if mask[x, y] >= 128 and 64 <= src[x, y] < 192:
-                    dst[x, y] = 255 * ((x + y // 2) % 2)
-    return out
 
 
 def draw_anchor(scale=4):
@@ -174,7 +139,7 @@ def draw_anchor(scale=4):
         pen.polygon([round(v * scale) for p in points for v in p], fill=0)
     pen.polygon([round(v * scale) for v in (cx - 20, 296, cx + 20, 296,
                                             cx, 326)], fill=0)     # crown
-    return _inked(big)
+    return big
 
 
 def draw_cat(scale=4):
@@ -218,7 +183,7 @@ def draw_cat(scale=4):
     # whiskers are white on the head and black beside it
     ink = big.point(lambda v: 255 if v < 128 else 0)
     ink = ImageChops.logical_xor(ink.convert("1"), whiskers.convert("1"))
-    return _inked(ImageOps.invert(ink.convert("L")))
+    return ImageOps.invert(ink.convert("L"))
 
 
 def draw_cup(scale=4):
@@ -242,15 +207,13 @@ def draw_cup(scale=4):
                   for t in range(0, 92, 2)]
         pen.line([round(v * scale) for p in points for v in p], fill=0,
                  width=round(7 * scale), joint="curve")
-    return _inked(big)
+    return big
 
 
 def draw_daffodil(scale=4):
     """A daffodil: six pointed petals round a shaded trumpet with a frilled
     rim, on its stem between two long leaves."""
     big, pen, s = _paper(scale=scale)
-    shade = Image.new("L", big.size, 0)
-    mark = ImageDraw.Draw(shade)
 
     def poly(points, **style):
         pen.polygon([round(v * scale) for p in points for v in p], **style)
@@ -277,10 +240,8 @@ def draw_daffodil(scale=4):
     trumpet = [(cx + 6, cy - 24), (cx - 46, cy - 32), (cx - 46, cy + 32),
                (cx + 6, cy + 24)]
     poly(trumpet, fill=128, outline=0, width=round(6 * scale))
-    mark.polygon([round(v * scale) for p in trumpet for v in p], fill=255)
     pen.ellipse(s(cx - 6, cy - 24, cx + 16, cy + 24), fill=128, outline=0,
                 width=round(6 * scale))
-    mark.ellipse(s(cx - 6, cy - 24, cx + 16, cy + 24), fill=255)
     rim_x = cx - 48
     pen.ellipse(s(rim_x - 12, cy - 36, rim_x + 12, cy + 36), fill=0)
     for step in range(16):                                          # frill
@@ -288,7 +249,7 @@ def draw_daffodil(scale=4):
         fx = rim_x + 12 * math.cos(angle)
         fy = cy + 36 * math.sin(angle)
         pen.ellipse(s(fx - 5, fy - 5, fx + 5, fy + 5), fill=0)
-    return _inked(big, shade=shade)
+    return big
 
 
 DRAWINGS = {"anchor": draw_anchor, "cat": draw_cat, "cup": draw_cup,

@@ -65,7 +65,7 @@ def credits_text(settings, entries):
         "\n\nGame pictures (016 and the files it names), each scaled for the\n"
         "pixels of the EGA screen (1.371 times as tall as wide), padded to a\n"
         "size that every grid cuts evenly and converted to one bit per pixel\n"
-        "by tools/build_content.py:\n\n"
+        "by korvalint-picture, which tools/build_content.py runs on each:\n\n"
         + "".join(entries) +
         "\nHershey fonts\n-------------\n"
         "The stroked font the game draws its text with comes from Debian's\n"

@@ -205,7 +205,16 @@ Fault Decode(const uint8_t* data, std::size_t size, bool clear_background, Grey*
   int n;
   uint8_t* px = stbi_load_from_memory(data, int(size), &w, &h, &n, 4);
   if (!px) return Fault::NotAnImage;
-  if (clear_background) ClearBackground(px, w, h, 48);
+  if (clear_background) {
+    // The background is judged as it shows on paper: a transparent one is
+    // white already, whatever colour its pixels hold.
+    for (std::size_t i = 0; i < std::size_t(w) * h; ++i) {
+      uint8_t* p = px + 4 * i;
+      for (int c = 0; c < 3; ++c) p[c] = uint8_t((p[c] * p[3] + 255 * (255 - p[3]) + 127) / 255);
+      p[3] = 255;
+    }
+    ClearBackground(px, w, h, 48);
+  }
   out->w = w;
   out->h = h;
   out->v.resize(std::size_t(w) * h);

@@ -14,7 +14,7 @@ const SCREENS = [  // as the game shows a picture drawn for EGA: rows kept, a ro
   { name: 'CGA', rows: 'odd', shape: 640 * 3 / 4 / 200 },
   { name: 'Hercules', rows: 'all', shape: 720 * 3 / 4 / 348 },
 ];
-const FAULTS = ['', 'Das ist kein PNG- oder JPEG-Bild, oder es ist beschädigt.',
+const FAULTS = ['', 'Das ist kein PNG-, JPEG- oder SVG-Bild, oder es ist beschädigt.',
   'Das Bild hat mehr als 50 Millionen Bildpunkte.', 'Das Bildformat passt nicht.',
   'Eine Einstellung liegt außerhalb ihres Bereichs.', 'Der Ausschnitt liegt außerhalb des Bildes.'];
 
@@ -312,9 +312,34 @@ function remakeTitle() {
   if (first) editor.draft.title = convert(first.source, optionsOf(first, true));
 }
 
+// An SVG has no pixels of its own: the browser draws it into a PNG at twice
+// the box, in square pixels, as korvalint-picture has rsvg-convert draw one,
+// so that trimming its margins still leaves pixels to scale down from.
+async function drawn(file, bytes) {
+  const head = new TextDecoder().decode(bytes.subarray(0, 256)).trimStart();
+  if (file.type !== 'image/svg+xml' && !/\.svg$/i.test(file.name) && !/^(<\?xml|<svg)/.test(head)) return bytes;
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'image/svg+xml' }));
+  try {
+    const img = new Image();
+    img.src = url;
+    try { await img.decode(); } catch (e) { throw new Error(file.name + ': Diese Zeichnung (SVG) lässt sich nicht lesen.'); }
+    const boxW = 2 * BOX.w, boxH = Math.round(2 * BOX.h * SCREENS[0].shape);
+    // A drawing without a size of its own fills the box.
+    const w0 = img.naturalWidth || boxW, h0 = img.naturalHeight || boxH;
+    const scale = Math.min(boxW / w0, boxH / h0);
+    const c = el('canvas', { width: Math.max(1, Math.round(w0 * scale)), height: Math.max(1, Math.round(h0 * scale)) });
+    c.getContext('2d').drawImage(img, 0, 0, c.width, c.height);
+    const png = await new Promise((done) => c.toBlob(done, 'image/png'));
+    if (!png) throw new Error(file.name + ': Diese Zeichnung (SVG) lässt sich nicht lesen.');
+    return new Uint8Array(await png.arrayBuffer());
+  } finally {
+    URL.revokeObjectURL(url);
+  }
+}
+
 async function addPicture(file) {
   if (editor.draft.pictures.length >= MAX_PICTURES) throw new Error('Das Spiel nimmt höchstens 20 Bilder.');
-  const source = new Uint8Array(await file.arrayBuffer());
+  const source = await drawn(file, new Uint8Array(await file.arrayBuffer()));
   const size = imageSize(source);
   if (!size) throw new Error(file.name + ': ' + FAULTS[1]);
   const id = crypto.randomUUID ? crypto.randomUUID() : Date.now().toString(36) + Math.random().toString(36).slice(2);
@@ -381,7 +406,13 @@ function renderPictures() {
     controls.append(el('div', {},
       el('button', { type: 'button', onclick: () => move(editor.draft.pictures, k, -1) }, '↑'),
       el('button', { type: 'button', onclick: () => move(editor.draft.pictures, k, 1) }, '↓'),
-      el('button', { type: 'button', onclick: () => { editor.draft.pictures.splice(k, 1); if (k === 0) remakeTitle(); changed(); render(); } }, 'Bild löschen')));
+      el('button', { type: 'button', onclick: () => {
+        if (!confirm('Bild ' + (k + 1) + ' löschen?')) return;
+        editor.draft.pictures.splice(k, 1);
+        if (k === 0) remakeTitle();
+        changed();
+        render();
+      } }, 'Bild löschen')));
     list.append(el('div', { class: 'picture', dataset: { picture: k } },
       el('div', { class: 'previews' }, ...(p.file ? previews(p.file) : [el('p', { class: 'error' }, 'Die Bilddatei fehlt.')])), controls));
   });
@@ -567,10 +598,12 @@ async function start() {
     say('open-state', f.name + ': ' + draft.categories.reduce((n, c) => n + c.questions.length, 0) + ' Fragen übernommen.');
   }));
   $('export-csv').addEventListener('click', () => download(new Blob([F.toCsv(editor.draft)], { type: 'text/csv' }), 'fragen.csv'));
-  $('add-picture').addEventListener('change', (e) => guarded('open-state', async () => {
-    for (const f of e.target.files) await addPicture(f);
-    e.target.value = '';
-  }));
+  for (const chooser of ['add-picture', 'take-photo']) {
+    $(chooser).addEventListener('change', (e) => guarded('open-state', async () => {
+      for (const f of e.target.files) await addPicture(f);
+      e.target.value = '';
+    }));
+  }
   $('play').addEventListener('click', () => guarded('check-summary', play));
   $('export-zip').addEventListener('click', () => {
     showCheck();

@@ -489,7 +489,6 @@ function placeOf(d) {
   }
   if (d.file === '016') return 'Bilder: ';
   if (d.file === 'autor') return 'Titelbild: ';
-  if (d.file === 'CREDITS') return 'Über dieses Quiz: ';
   return d.file ? d.file + ': ' : '';
 }
 

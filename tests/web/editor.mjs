@@ -361,7 +361,9 @@ try {
                                                                     e.getBoundingClientRect()])
       .filter(([, r]) => r.height < 44 || (r.width < 44)).map(([n, r]) => `${n} ${Math.round(r.width)}x${Math.round(r.height)}`));
     assert.deepEqual(small, [], 'too small to touch');
-    await t.screenshot({ path: path.join(shotDir, 'editor-tablet.png'), fullPage: true });
+    await t.screenshot({ path: path.join(shotDir, 'editor-tablet.png') });
+    await t.locator('.picture').first().evaluate((e) => e.scrollIntoView());
+    await t.screenshot({ path: path.join(shotDir, 'editor-tablet-picture.png') });
     await tablet.close();
   });
 

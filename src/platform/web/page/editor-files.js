@@ -248,57 +248,10 @@ const korvaFiles = (() => {
     return new Blob([...parts, ...central, new Uint8Array(end.buffer)], { type: 'application/zip' });
   }
 
-  const MAX_BYTES = 32 << 20;
-  async function inflate(raw, room) {
-    const reader = new Blob([raw]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
-    const chunks = [];
-    let n = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      n += value.length;
-      if (n > room) { reader.cancel().catch(() => {}); throw new Error('die Zip-Datei entpackt sich zu mehr als 32 MB'); }
-      chunks.push(value);
-    }
-    const out = new Uint8Array(n);
-    let at = 0;
-    for (const c of chunks) { out.set(c, at); at += c.length; }
-    return out;
-  }
-  // The files of a zip, by their names without folders; the sizes it
-  // declares are checked against the file, never trusted.
+  // The files of a zip, by their names without folders (korvaZip checks the
+  // zip itself, in zip-read.js).
   async function unzip(buffer) {
-    const dv = new DataView(buffer), damaged = () => new Error('die Zip-Datei ist beschädigt');
-    let end = -1;
-    for (let i = buffer.byteLength - 22; i >= Math.max(0, buffer.byteLength - 65557); i--)
-      if (dv.getUint32(i, true) === 0x06054b50) { end = i; break; }
-    if (end < 0) throw new Error('das ist keine Zip-Datei');
-    const count = dv.getUint16(end + 10, true);
-    let p = dv.getUint32(end + 16, true), total = 0;
-    const out = [];
-    for (let k = 0; k < count; k++) {
-      if (p + 46 > buffer.byteLength || dv.getUint32(p, true) !== 0x02014b50) throw damaged();
-      const flags = dv.getUint16(p + 8, true), method = dv.getUint16(p + 10, true), size = dv.getUint32(p + 20, true);
-      const nameLen = dv.getUint16(p + 28, true), skip = dv.getUint16(p + 30, true) + dv.getUint16(p + 32, true);
-      const local = dv.getUint32(p + 42, true);
-      if (p + 46 + nameLen > buffer.byteLength) throw damaged();
-      const path = new TextDecoder(flags & 0x800 ? 'utf-8' : 'latin1').decode(new Uint8Array(buffer, p + 46, nameLen));
-      p += 46 + nameLen + skip;
-      if (path.endsWith('/')) continue;
-      if (flags & 1) throw new Error(path + ' ist verschlüsselt');
-      if (local + 30 > buffer.byteLength) throw damaged();
-      const start = local + 30 + dv.getUint16(local + 26, true) + dv.getUint16(local + 28, true);
-      if (start + size > buffer.byteLength) throw damaged();
-      const raw = new Uint8Array(buffer, start, size);
-      let data;
-      if (method === 0) data = raw.slice();
-      else if (method === 8) data = await inflate(raw, MAX_BYTES - total);
-      else throw new Error(path + ' ist auf eine Art gepackt, die diese Seite nicht entpackt');
-      total += data.length;
-      if (total > MAX_BYTES) throw new Error('die Zip-Datei entpackt sich zu mehr als 32 MB');
-      out.push({ name: path.replace(/\\/g, '/').split('/').pop(), data });
-    }
-    return out;
+    return (await korvaZip.read(buffer)).map((e) => ({ name: e.path.split('/').pop(), data: e.data }));
   }
 
   // A pack's files (015, 016, the pictures, autor; names in any case) into a draft.

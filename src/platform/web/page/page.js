@@ -13,9 +13,8 @@ const params = new URLSearchParams(location.search);
 // IndexedDB, and survive a reload.
 const CONTENT = '/content', SAVE = '/save', OWN = SAVE + '/own';
 const OWN_PACK = '\u0001own', OWN_NAME = 'Ihr eigener Inhalt';
-const MAX_OWN_BYTES = 32 << 20;
+const MAX_OWN_BYTES = korvaZip.MAX_BYTES;  // a folder as much as a zip
 const CANNOT_PLAY = 'Ihr Inhalt kann nicht gespielt werden:', NOTHING_CHANGED = 'Nichts wurde geändert.';
-const TOO_BIG_ZIP = 'die Zip-Datei entpackt sich zu mehr als 32 MB', DAMAGED_ZIP = 'die Zip-Datei ist beschädigt';
 
 const page = {
   running: null,          // the promise of the game in progress
@@ -779,69 +778,6 @@ function pickContent(entries) {
                 .filter((e) => e.name && e.name !== '.' && e.name !== '..');
 }
 
-// Inflates one entry, counting what really comes out: the sizes a zip file
-// declares may lie.
-async function inflate(raw, name, room) {
-  const reader = new Blob([raw]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
-  const parts = [];
-  let n = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    n += value.length;
-    if (n > room) {
-      reader.cancel().catch(() => {});
-      throw new Error(TOO_BIG_ZIP);
-    }
-    parts.push(value);
-  }
-  const data = new Uint8Array(n);
-  let at = 0;
-  for (const p of parts) { data.set(p, at); at += p.length; }
-  return data;
-}
-
-async function readZip(buffer) {
-  const dv = new DataView(buffer);
-  let eocd = -1;
-  for (let i = buffer.byteLength - 22; i >= Math.max(0, buffer.byteLength - 65557); i--)
-    if (dv.getUint32(i, true) === 0x06054b50) { eocd = i; break; }
-  if (eocd < 0) throw new Error('das ist keine Zip-Datei');
-  const count = dv.getUint16(eocd + 10, true);
-  let p = dv.getUint32(eocd + 16, true);
-  const entries = [];
-  let total = 0;
-  for (let k = 0; k < count; k++) {
-    if (p + 46 > buffer.byteLength || dv.getUint32(p, true) !== 0x02014b50)
-      throw new Error(DAMAGED_ZIP);
-    const flags = dv.getUint16(p + 8, true), method = dv.getUint16(p + 10, true);
-    const size = dv.getUint32(p + 20, true);
-    const nameLen = dv.getUint16(p + 28, true), extraLen = dv.getUint16(p + 30, true);
-    const commentLen = dv.getUint16(p + 32, true), local = dv.getUint32(p + 42, true);
-    if (p + 46 + nameLen > buffer.byteLength) throw new Error(DAMAGED_ZIP);
-    const nameBytes = new Uint8Array(buffer, p + 46, nameLen);
-    const name = new TextDecoder(flags & 0x800 ? 'utf-8' : 'latin1').decode(nameBytes).replace(/\\/g, '/');
-    // The file system would end the name at the NUL and write another file.
-    if (nameBytes.includes(0))
-      throw new Error('der Name \u201e' + name.replace(/\0/g, '\u2400') + '\u201c im Zip enthält ein NUL-Zeichen');
-    p += 46 + nameLen + extraLen + commentLen;
-    if (name.endsWith('/')) continue;
-    if (flags & 1) throw new Error(name + ' ist verschlüsselt');
-    if (local + 30 > buffer.byteLength) throw new Error(DAMAGED_ZIP);
-    const start = local + 30 + dv.getUint16(local + 26, true) + dv.getUint16(local + 28, true);
-    if (start + size > buffer.byteLength) throw new Error(DAMAGED_ZIP);
-    const raw = new Uint8Array(buffer, start, size);
-    let data;
-    if (method === 0) data = raw.slice();
-    else if (method === 8) data = await inflate(raw, name, MAX_OWN_BYTES - total);
-    else throw new Error(name + ' ist so gepackt, wie diese Seite nicht entpacken kann (Methode ' + method + ')');
-    total += data.length;
-    if (total > MAX_OWN_BYTES) throw new Error(TOO_BIG_ZIP);
-    entries.push({ path: name, data });
-  }
-  return entries;
-}
-
 // The checker runs in a page of its own (a hidden frame with its own copy of
 // the module), so that the game in progress goes on while new content is checked.
 let checker = null;
@@ -984,7 +920,7 @@ $('own-dir').addEventListener('change', (e) => guarded(async () => {
 }, e.target));
 $('own-zip').addEventListener('change', (e) => guarded(async () => {
   const f = e.target.files[0];
-  if (f) await loadOwn(await readZip(await f.arrayBuffer()));
+  if (f) await loadOwn(await korvaZip.read(await f.arrayBuffer()));
 }, e.target));
 $('own-play').addEventListener('click', () => {
   $('pack').value = OWN_PACK;

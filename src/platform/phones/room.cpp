@@ -257,12 +257,14 @@ void Room::Drop(ConnId id, double now) {
   int place = it->second.place;
   conns_.erase(it);
   out_.Close(id);
-  if (place && places_[place].conn == id) {
-    places_[place].conn = 0;
-    places_[place].left_at = now;
-    arbiter_.SetPhone(place, false, 0, 0);
-    SendPlaces(now);
-  }
+  if (place && places_[place].conn == id) Vacate(place, now);
+}
+
+void Room::Vacate(int place, double now) {
+  places_[place].conn = 0;
+  places_[place].left_at = now;
+  arbiter_.SetPhone(place, false, 0, 0);
+  SendPlaces(now);
 }
 
 void Room::Closed(ConnId id, const std::string& why, double now) {
@@ -273,10 +275,7 @@ void Room::Closed(ConnId id, const std::string& why, double now) {
   if (place && places_[place].conn == id) {
     if (lines_.Allow(place, now))
       out_.Log("korvalint: phones: " + Who(place) + " has gone (" + why + "); the place is kept a minute");
-    places_[place].conn = 0;
-    places_[place].left_at = now;
-    arbiter_.SetPhone(place, false, 0, 0);
-    SendPlaces(now);
+    Vacate(place, now);
   }
 }
 

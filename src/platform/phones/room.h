@@ -181,6 +181,8 @@ class Room {
   void SendPlaces(double now);
   void UpdateArbiter(const Conn& c);
   void Drop(ConnId id, double now);
+  // The place's phone went away: the place is kept for it, its buzzer is off.
+  void Vacate(int place, double now);
   void Release(double now);
   bool Held(int place, double now) const;
   int PlayerOf(int place) const { return place <= game_.players ? place : 0; }

@@ -17,8 +17,9 @@ GameView ViewOfGame(const pc::WaitState& state);
 // window hands over from the phones' thread.
 using GuestInput = input::PlaceEvent;
 GuestInput GuestInputOf(const PhoneInput& in);
-// The keys that stand for a phone's input at the keyboard, for a window
-// that does not yet hand the phones' inputs to the rule.
+// The keys that stand for a phone's input at the keyboard, for the phones'
+// probe, whose stand-in for the game has no input rule (the window hands
+// every phone's input to the rule through GuestInputOf).
 std::vector<pc::DosKey> KeysOf(const PhoneInput& input);
 
 }  // namespace phones

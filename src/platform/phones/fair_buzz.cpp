@@ -35,17 +35,21 @@ void ClockSync::Fit() {
   // The drift: a line through the offsets over time, the samples of short
   // round trips weighing most (a long one says little about the offset).
   drift_ = 0;
+  auto weight = [&](int i) {
+    double d = 1 + samples_[i].rtt - min_rtt;
+    return 1 / (d * d);
+  };
   if (count_ >= 3 && last - first >= kDriftSpanMs) {
     double sw = 0, st = 0, so = 0;
     for (int i = 0; i < count_; ++i) {
-      double w = 1 / ((1 + samples_[i].rtt - min_rtt) * (1 + samples_[i].rtt - min_rtt));
+      double w = weight(i);
       sw += w;
       st += w * (samples_[i].time - last);
       so += w * samples_[i].offset;
     }
     double mt = st / sw, mo = so / sw, stt = 0, sto = 0;
     for (int i = 0; i < count_; ++i) {
-      double w = 1 / ((1 + samples_[i].rtt - min_rtt) * (1 + samples_[i].rtt - min_rtt));
+      double w = weight(i);
       double dt = samples_[i].time - last - mt;
       stt += w * dt * dt;
       sto += w * dt * (samples_[i].offset - mo);

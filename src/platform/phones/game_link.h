@@ -13,14 +13,13 @@ namespace phones {
 
 GameView ViewOfGame(const pc::WaitState& state);
 
-// A phone's input for the input rule, from the phone on `place`.
-struct GuestInput {
-  int place = 0;
-  input::GuestEvent event;
-};
+// A phone's input for the input rule, from the phone on `place`: what the
+// window hands over from the phones' thread.
+using GuestInput = input::PlaceEvent;
 GuestInput GuestInputOf(const PhoneInput& in);
-// The keys that stand for a phone's input at the keyboard, for a window
-// that does not yet hand the phones' inputs to the rule.
+// The keys that stand for a phone's input at the keyboard, for the phones'
+// probe, whose stand-in for the game has no input rule (the window hands
+// every phone's input to the rule through GuestInputOf).
 std::vector<pc::DosKey> KeysOf(const PhoneInput& input);
 
 }  // namespace phones

@@ -27,6 +27,12 @@ bool Number(const json& j, const char* field, double lo, double hi, double* out)
   return true;
 }
 
+// A count (a place, the number of a ping, a frame or a state): no fraction.
+constexpr double kMaxCount = 4294967295.0;  // the numbers the game gives are 32 bits
+bool Whole(const json& j, const char* field, double lo, double hi, double* out) {
+  return Number(j, field, lo, hi, out) && *out == std::floor(*out);
+}
+
 bool IdChar(char ch) {
   return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
          ch == '_' || ch == '-';
@@ -66,12 +72,12 @@ bool ParseMessage(std::string_view bytes, Message* out, std::string* why) {
   } else if (type == "take") {
     m.kind = Kind::Take;
     double p = 0;
-    if (!Number(j, "place", 1, kPlaces, &p) || p != std::floor(p)) return Fail(why, "take: place 1 to 3");
+    if (!Whole(j, "place", 1, kPlaces, &p)) return Fail(why, "take: place 1 to 3");
     m.place = static_cast<int>(p);
   } else if (type == "pong") {
     m.kind = Kind::Pong;
     double ping = 0;
-    if (!Number(j, "ping", 0, 4294967295.0, &ping) || ping != std::floor(ping))
+    if (!Whole(j, "ping", 0, kMaxCount, &ping))
       return Fail(why, "pong: ping is the number of a ping");
     m.ping = static_cast<uint32_t>(ping);
     if (!Number(j, "c", -kMaxClock, kMaxClock, &m.c)) return Fail(why, "pong: c is a time in milliseconds");
@@ -80,7 +86,7 @@ bool ParseMessage(std::string_view bytes, Message* out, std::string* why) {
     if (!Number(j, "c", -kMaxClock, kMaxClock, &m.c)) return Fail(why, "press: c is the press time");
     if (j.contains("f") || j.contains("d")) {
       double frame = 0;
-      if (!Number(j, "f", 1, 4294967295.0, &frame) || frame != std::floor(frame))
+      if (!Whole(j, "f", 1, kMaxCount, &frame))
         return Fail(why, "press: f is the number of a frame");
       if (!Number(j, "d", 0, kMaxClock, &m.delay)) return Fail(why, "press: d is milliseconds since that frame");
       m.frame = static_cast<int64_t>(frame);
@@ -115,7 +121,7 @@ bool ParseMessage(std::string_view bytes, Message* out, std::string* why) {
   if (m.kind == Kind::Press || m.kind == Kind::Key || m.kind == Kind::Line) {
     if (j.contains("serial")) {
       double serial = 0;
-      if (!Number(j, "serial", 0, 4294967295.0, &serial) || serial != std::floor(serial))
+      if (!Whole(j, "serial", 0, kMaxCount, &serial))
         return Fail(why, "serial is the number of a state");
       m.serial = static_cast<int64_t>(serial);
     }

@@ -189,7 +189,10 @@ void Room::Press(Conn& c, double phone_time, int64_t serial, double now) {
   if (serial >= 0 && serial < offer_serial_) return;
   // Before its clock is known, a press counts as made when it arrives.
   double pressed = c.clock.Synced() ? c.clock.ToGame(phone_time, now) : now;
-  if (!arbiter_.Press(c.place, pressed, now)) return;
+  if (arbiter_.Press(c.place, pressed, now)) Pressed(c, now);
+}
+
+void Room::Pressed(Conn& c, double now) {
   if (observer_) observer_->Pressed(c.place, arbiter_.PressedAt(c.place), now);
   c.pressed_this_offer = true;
   Release(now);
@@ -257,12 +260,14 @@ void Room::Drop(ConnId id, double now) {
   int place = it->second.place;
   conns_.erase(it);
   out_.Close(id);
-  if (place && places_[place].conn == id) {
-    places_[place].conn = 0;
-    places_[place].left_at = now;
-    arbiter_.SetPhone(place, false, 0, 0);
-    SendPlaces(now);
-  }
+  if (place && places_[place].conn == id) Vacate(place, now);
+}
+
+void Room::Vacate(int place, double now) {
+  places_[place].conn = 0;
+  places_[place].left_at = now;
+  arbiter_.SetPhone(place, false, 0, 0);
+  SendPlaces(now);
 }
 
 void Room::Closed(ConnId id, const std::string& why, double now) {
@@ -273,10 +278,7 @@ void Room::Closed(ConnId id, const std::string& why, double now) {
   if (place && places_[place].conn == id) {
     if (lines_.Allow(place, now))
       out_.Log("korvalint: phones: " + Who(place) + " has gone (" + why + "); the place is kept a minute");
-    places_[place].conn = 0;
-    places_[place].left_at = now;
-    arbiter_.SetPhone(place, false, 0, 0);
-    SendPlaces(now);
+    Vacate(place, now);
   }
 }
 
@@ -419,10 +421,7 @@ bool Room::PressSeen(Conn& c, const Message& m, double now) {
   // At the frame's time plus the player's reaction, which cannot have been
   // longer than the frame has been out, nor come before the game sent it.
   double pressed = std::max(f->game_ms + std::min(m.delay, now - f->sent), f->sent);
-  if (!arbiter_.PressSeen(c.place, pressed, now)) return true;
-  if (observer_) observer_->Pressed(c.place, arbiter_.PressedAt(c.place), now);
-  c.pressed_this_offer = true;
-  Release(now);
+  if (arbiter_.PressSeen(c.place, pressed, now)) Pressed(c, now);
   return true;
 }
 

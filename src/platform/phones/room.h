@@ -171,6 +171,8 @@ class Room {
   // A press from a phone that shows the screen, judged by the frame it
   // names; false when that frame does not hold (the ordinary rule judges it).
   bool PressSeen(Conn& c, const Message& m, double now);
+  // The arbiter took the press, by either rule.
+  void Pressed(Conn& c, double now);
   const Conn::Frame* FrameSeen(const Conn& c, int64_t serial, double now) const;
   double SeenBound(const Conn& c) const;
   void Watch(Conn& c, bool on, double now);
@@ -181,6 +183,8 @@ class Room {
   void SendPlaces(double now);
   void UpdateArbiter(const Conn& c);
   void Drop(ConnId id, double now);
+  // The place's phone went away: the place is kept for it, its buzzer is off.
+  void Vacate(int place, double now);
   void Release(double now);
   bool Held(int place, double now) const;
   int PlayerOf(int place) const { return place <= game_.players ? place : 0; }

@@ -136,3 +136,14 @@ export function followEvents(child, stepMs) {
   };
   return { events, next };
 }
+
+// Starts the phones' probe (the real server with a stand-in for the game's
+// offer) on a free port with `args`; resolves once it is ready, with its
+// events followed and its port and key.
+export async function startProbe(exe, args, stepMs) {
+  const probe = spawn(exe, ['--phones-port', String(await freePort()), ...args], { stdio: ['pipe', 'pipe', 'pipe'] });
+  const { events, next } = followEvents(probe, stepMs);
+  const url = new URL(await joinAddress(probe, '[probe] '));
+  const ready = await next((e) => e.ev === 'ready', 'the probe');
+  return { probe, events, next, ready, port: Number(url.port), key: url.searchParams.get('k') };
+}

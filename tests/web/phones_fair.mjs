@@ -17,9 +17,9 @@
 // Usage: node phones_fair.mjs PHONES_PROBE CONTENT_DIR WORK_DIR
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import net from 'node:net';
 import path from 'node:path';
 import { pressAt, sleep, startProbe } from './phones_common.mjs';
+import { startDelayLink } from './remote_common.mjs';
 const { chromium } = await import(path.join(process.env.KORVALINT_NODE_MODULES, 'playwright-core/index.mjs'));
 
 const [probeExe, , work] = process.argv.slice(2);
@@ -35,20 +35,8 @@ const STEP_MS = 60000;
 const { probe, events, next, ready, port, key } = await startProbe(probeExe, ['--players', '2'], STEP_MS);
 
 // ---- a proxy that delays each direction by DELAY_MS ----------------------------
-const proxy = net.createServer((client) => {
-  client.setNoDelay(true);
-  const server = net.connect(port, '127.0.0.1');
-  server.setNoDelay(true);
-  const pipe = (from, to) => {
-    from.on('data', (d) => setTimeout(() => to.writable && to.write(d), DELAY_MS));
-    from.on('end', () => setTimeout(() => to.end(), DELAY_MS));
-    from.on('error', () => to.destroy());
-  };
-  pipe(client, server);
-  pipe(server, client);
-});
-await new Promise((r) => proxy.listen(0, '127.0.0.1', r));
-const slowBase = `http://127.0.0.1:${proxy.address().port}/?k=${key}`;
+const proxy = await startDelayLink(port, DELAY_MS, 0);
+const slowBase = `http://127.0.0.1:${proxy.port}/?k=${key}`;
 const fastBase = `http://127.0.0.1:${port}/?k=${key}`;
 
 // ---- the phones ------------------------------------------------------------------
@@ -197,5 +185,5 @@ try {
 } finally {
   await browser.close();
   probe.stdin.write('quit\n');
-  proxy.close();
+  proxy.stop();
 }

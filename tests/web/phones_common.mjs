@@ -23,6 +23,16 @@ export const pressAt = (page, at) => page.evaluate((at) => new Promise((resolve)
   go();
 }), at);
 
+// What a phone's page shows: the wait it answers (its serial), which of its
+// controls stand there, the status line and how many digits it offers.
+export const phoneState = (phone) => phone.page.evaluate(() => {
+  const vis = (id) => !document.getElementById(id).hidden;
+  return { serial: document.body.dataset.serial || '',
+           buzzer: vis('buzzer'), yesno: vis('yesno'), weiter: vis('weiter'), digits: vis('digits'),
+           line: vis('line'), status: document.getElementById('status').textContent,
+           digitCount: document.getElementById('digits').childElementCount };
+});
+
 export function freePort() {
   return new Promise((resolve, reject) => {
     const s = net.createServer();

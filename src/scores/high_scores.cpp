@@ -75,11 +75,12 @@ void TakeRecords(const THighScoreFileImage& image) {
     HighScoreTable[i] = DecodeRecord(image.bytes + (i - 1) * kRecordSize);
 }
 
-void EmptyTable() {
+// The table as `image` holds it, with this game's players entered by the
+// usual rules; `image` is the file as read last.
+void MergeWith(const THighScoreFileImage& image) {
+  HighScoreFileRead = image;
   for (int i = 1; i <= kEntries; ++i) HighScoreTable[i] = EmptyEntry();
-}
-
-void EnterPlayers() {
+  TakeRecords(HighScoreFileRead);
   for (int p = 1; p <= PlayerCount && p <= 3; ++p) {
     if (PlayerScore[p] > HighScoreTable[kEntries].score) {
       HighScoreTable[kEntries].score = PlayerScore[p];
@@ -110,12 +111,7 @@ void SaveHighScores() {
     THighScoreFileImage now;
     now.opened = true;
     now.length = static_cast<int16_t>(ReadLockedFile(file, now.bytes, sizeof now.bytes));
-    if (!SameTable(now, HighScoreFileRead)) {
-      HighScoreFileRead = now;
-      EmptyTable();
-      TakeRecords(now);
-      EnterPlayers();
-    }
+    if (!SameTable(now, HighScoreFileRead)) MergeWith(now);
   }
   if (!turn || !TryCreateReplacement(file)) {
     SayNotSaved();
@@ -145,9 +141,9 @@ void SortHighScores() {
 }
 
 void MergeHighScores() {
-  EmptyTable();
-  LoadHighScores();
-  EnterPlayers();
+  THighScoreFileImage image;
+  ReadFileImage(image);
+  MergeWith(image);
 }
 
 void ShowHighScores() {

@@ -2,14 +2,9 @@
 // Any bytes as a player's photo, converted with the options the first byte
 // picks: a fault, or a picture that fits its box in whole bytes.
 #include <cstdint>
-#include <cstdlib>
 
+#include "fuzz_pc.h"
 #include "picture_convert.h"
-
-#define FUZZ_CHECK(c) \
-  do {                \
-    if (!(c)) std::abort(); \
-  } while (0)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

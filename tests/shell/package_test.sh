@@ -42,6 +42,12 @@ trap cleanup EXIT
 fail() { echo "package test: FAIL $*" >&2; exit 1; }
 # Every name under /usr, with what a link points to.
 usr_names() { find /usr -xdev -printf '%p -> %l\n' 2>/dev/null | sort; }
+# What is under /usr that was not there before the install ($before) and that no package owns.
+left_under_usr() {
+  comm -13 <(echo "$before") <(usr_names) | sed 's/ -> .*//' | while read -r p; do
+    dpkg -S "$p" >/dev/null 2>&1 || echo "$p"
+  done
+}
 
 if [ $# -ge 1 ]; then
   debs=("$(ls "$1"/korvalint_*.deb)" "$(ls "$1"/korvalint-tools_*.deb)")
@@ -213,10 +219,7 @@ for p in korvalint korvalint-tools; do
   ! dpkg-query -W -f='${Status}' $p 2>/dev/null | grep -q 'ok installed' || fail "$p still installed"
 done
 appstreamcli refresh-cache --force >/dev/null 2>&1 || true
-# What the purge left that was not there before and that no package owns.
-left=$(comm -13 <(echo "$before") <(usr_names) | sed 's/ -> .*//' | while read -r p; do
-  dpkg -S "$p" >/dev/null 2>&1 || echo "$p"
-done)
+left=$(left_under_usr)
 [ -z "$left" ] || fail "left under /usr after the purge: $left"
 
 echo "package test: the upgrade from korvalint 0.1.0"
@@ -263,9 +266,7 @@ for order in "game tools" "tools game" "game; tools"; do
   [ "$(/usr/bin/korvalint-picture --version)" = "korvalint-picture $upstream" ] || fail "the tools after the upgrade ($order)"
   dpkg --purge korvalint-tools korvalint >"$TMP/purge" 2>&1 || fail "purge after the upgrade: $(cat "$TMP/purge")"
   ! grep -i 'warning' "$TMP/purge" || fail "the purge after the upgrade ($order) warned"
-  left=$(comm -13 <(echo "$before") <(usr_names) | sed 's/ -> .*//' | while read -r p; do
-    dpkg -S "$p" >/dev/null 2>&1 || echo "$p"
-  done)
+  left=$(left_under_usr)
   [ -z "$left" ] || fail "left under /usr after the upgrade ($order) and the purge: $left"
   rm -f "$TMP/upgrade"
 done

@@ -47,6 +47,14 @@ bool InBand(const Mode& m, int rows) {
   return s.top > Scale16(m.maxY, 13, 100) && s.bottom < Scale16(m.maxY, 87, 100);
 }
 
+// The most rows that stay between the headline bar and the status line on every screen.
+int RowsInBandEverywhere() {
+  int fits = kBitmapRows;
+  for (const Mode& m : kModes)
+    while (fits > 0 && !InBand(m, fits)) --fits;
+  return fits;
+}
+
 // Where a level's last column (or row) is more than a quarter larger than the others.
 void CheckGridShares(const std::string& path, int size, const Text& what, const Text& unit, Report& r) {
   Text levels("", "");
@@ -71,17 +79,13 @@ void CheckGamePicture(const std::string& path, int width_bytes, int height, Repo
   Text hidden("", "");
   for (const Mode& m : kModes)
     if (!InBand(m, height)) hidden.Then(Text::Same(m.name));
-  if (!hidden.Empty()) {
-    int fits = kBitmapRows;
-    for (const Mode& m : kModes)
-      while (fits > 0 && !InBand(m, fits)) --fits;
+  if (!hidden.Empty())
     r.Error(path, 0, RowsHighOn(height, hidden) +
                          Text(" its top and bottom rows stay hidden behind the headline bar and the status "
                               "line (at most ",
                               " bleiben seine obersten und untersten Zeilen hinter der Kopfleiste und der "
                               "Statuszeile verborgen (auf jeden Bildschirm passen höchstens ") +
-                         Num(fits) + Text(" rows fit on every screen)", " Bildpunkte Höhe)"));
-  }
+                         Num(RowsInBandEverywhere()) + Text(" rows fit on every screen)", " Bildpunkte Höhe)"));
   Text framed("", "");
   int inside = kBitmapBytes;
   for (const Mode& m : kModes) {
@@ -137,11 +141,8 @@ void CheckTitlePicture(const std::string& path, int width_bytes, int height, Rep
     if (s.top < 0 || s.bottom > m.maxY) cut.Then(Text::Same(m.name));
   }
   Text under("", "");
-  int fits = kBitmapRows;
-  for (const Mode& m : kModes) {
+  for (const Mode& m : kModes)
     if (!InBand(m, height)) under.Then(Text::Same(m.name));
-    while (fits > 0 && !InBand(m, fits)) --fits;
-  }
   if (!cut.Empty())
     r.Error(path, 0, RowsHighOn(height, cut) +
                          Text(" the picture is taller than the screen", " ist das Bild höher als der Bildschirm"));
@@ -151,7 +152,8 @@ void CheckTitlePicture(const std::string& path, int width_bytes, int height, Rep
                                 "while the players are set up (at most ",
                                 " reicht es unter die Kopfleiste oder die Statuszeile, die es verdecken, während "
                                 "die Spieler eingetragen werden (höchstens ") +
-                           Num(fits) + Text(" rows fit between them)", " Bildpunkte Höhe passen dazwischen)"));
+                           Num(RowsInBandEverywhere()) +
+                           Text(" rows fit between them)", " Bildpunkte Höhe passen dazwischen)"));
   if (width_bytes < kTitleGrid || height < kTitleGrid)
     r.Warning(path, 0, Text("only ", "nur ") + Num(width_bytes * 8) + Text::Same(" × ") + Num(height) +
                            Text(" pixels: on the 9 × 9 grid of the title some cells show nothing",

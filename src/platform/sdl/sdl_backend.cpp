@@ -41,10 +41,10 @@ const Image* SidePanelOf(const WindowCompanion* companion) {
 class SdlBackend : public Backend {
  public:
   SdlBackend(const ViewOptions& opts, std::unique_ptr<WindowCompanion> companion)
-      : opts_(opts),
-        companion_(std::move(companion)),
+      : companion_(std::move(companion)),
         input_(opts.buzzers),
-        video_(opts, SidePanelOf(companion_.get())) {}
+        video_(opts, SidePanelOf(companion_.get())),
+        speaker_due_(!opts.mute) {}
   ~SdlBackend() override;
   bool Open(std::string* error);
 
@@ -80,7 +80,6 @@ class SdlBackend : public Backend {
   void OpenSpeaker();
   void OpenSpeakerIn(uint64_t pause_ns);
 
-  ViewOptions opts_;
   std::unique_ptr<WindowCompanion> companion_;
   WindowInput input_;
   WindowVideo video_;
@@ -150,7 +149,6 @@ bool SdlBackend::Open(std::string* error) {
       SDL_PushEvent(&e);
     });
   }
-  speaker_due_ = !opts_.mute;
   return true;
 }
 

@@ -8,21 +8,15 @@
 // screen's frame delay on loopback (the picture handed over to its showing
 // on the phone in the room).
 // Usage: node phones_remote_bench.mjs PHONES_PROBE [RACES]
-import { spawn } from 'node:child_process';
 import path from 'node:path';
-import { followEvents, freePort, joinAddress, sleep } from '../tests/web/phones_common.mjs';
+import { sleep, startProbe } from '../tests/web/phones_common.mjs';
 import { startDelayLink } from '../tests/web/remote_common.mjs';
 const { chromium } = await import(path.join(process.env.KORVALINT_NODE_MODULES, 'playwright-core/index.mjs'));
 
 const [probeExe, racesArg] = process.argv.slice(2);
 const RACES = Number(racesArg || 100), REACTION = 200, STEP_MS = 60000;
-const probe = spawn(probeExe, ['--phones-port', String(await freePort()), '--players', '2', '--phones-hold', '700'],
-                    { stdio: ['pipe', 'pipe', 'pipe'] });
-const { events, next } = followEvents(probe, STEP_MS);
-const address = await joinAddress(probe, '[probe] ');
-const ready = await next((e) => e.ev === 'ready', 'the probe');
-const url = new URL(address);
-const port = Number(url.port), key = url.searchParams.get('k');
+const { probe, events, next, ready, port, key } =
+  await startProbe(probeExe, ['--players', '2', '--phones-hold', '700'], STEP_MS);
 const link = await startDelayLink(port, 120, 30, 3);
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
 async function phone(place, p) {

@@ -12,9 +12,9 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import { rightAnswers } from './catalogue.mjs';
+import { serve } from './pagekit.mjs';
 import { freePort, sleep, startGame, Trace } from './phones_common.mjs';
 
 const [engine, webDir, contentDir, exe, shotDir = fs.mkdtempSync('/tmp/korvalint-engines-')] = process.argv.slice(2);
@@ -24,24 +24,6 @@ if (!['firefox', 'webkit'].includes(engine) || !webDir || !contentDir || !exe) {
 }
 fs.mkdirSync(shotDir, { recursive: true });
 const STEP_MS = 180000;  // a loaded machine may be slow; nothing here waits for long when all is well
-
-// ---- a static file server that can go away (for the offline start) --------
-
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-                '.wasm': 'application/wasm', '.webmanifest': 'application/manifest+json' };
-function serve(dir) {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(path.resolve(dir), name === '/' ? 'index.html' : name);
-    if (!file.startsWith(path.resolve(dir) + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      return res.end();
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 // ---- the two drivers, behind one small interface -----------------------------
 // open(url), run(fn, arg) (fn runs in the page and returns JSON), tap(selector)

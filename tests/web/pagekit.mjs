@@ -5,10 +5,11 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 
-// ---- a static file server ------------------------------------------------
+// ---- a static file server (it can go away, for an offline start) ---------
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-                '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+                '.wasm': 'application/wasm', '.data': 'application/octet-stream',
+                '.webmanifest': 'application/manifest+json' };
 export function serve(dir) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);

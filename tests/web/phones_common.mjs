@@ -23,6 +23,16 @@ export const pressAt = (page, at) => page.evaluate((at) => new Promise((resolve)
   go();
 }), at);
 
+// What a phone's page shows: the wait it answers (its serial), which of its
+// controls stand there, the status line and how many digits it offers.
+export const phoneState = (phone) => phone.page.evaluate(() => {
+  const vis = (id) => !document.getElementById(id).hidden;
+  return { serial: document.body.dataset.serial || '',
+           buzzer: vis('buzzer'), yesno: vis('yesno'), weiter: vis('weiter'), digits: vis('digits'),
+           line: vis('line'), status: document.getElementById('status').textContent,
+           digitCount: document.getElementById('digits').childElementCount };
+});
+
 export function freePort() {
   return new Promise((resolve, reject) => {
     const s = net.createServer();
@@ -135,4 +145,15 @@ export function followEvents(child, stepMs) {
     });
   };
   return { events, next };
+}
+
+// Starts the phones' probe (the real server with a stand-in for the game's
+// offer) on a free port with `args`; resolves once it is ready, with its
+// events followed and its port and key.
+export async function startProbe(exe, args, stepMs) {
+  const probe = spawn(exe, ['--phones-port', String(await freePort()), ...args], { stdio: ['pipe', 'pipe', 'pipe'] });
+  const { events, next } = followEvents(probe, stepMs);
+  const url = new URL(await joinAddress(probe, '[probe] '));
+  const ready = await next((e) => e.ev === 'ready', 'the probe');
+  return { probe, events, next, ready, port: Number(url.port), key: url.searchParams.get('k') };
 }

@@ -14,7 +14,7 @@ import { execFileSync } from 'node:child_process';
 import http from 'node:http';
 import net from 'node:net';
 import path from 'node:path';
-import { pressAt, rightAnswers, startGame, Trace, sleep } from './phones_common.mjs';
+import { phoneState, pressAt, rightAnswers, startGame, Trace, sleep } from './phones_common.mjs';
 const { chromium } = await import(path.join(process.env.KORVALINT_NODE_MODULES, 'playwright-core/index.mjs'));
 
 const [exe, contentDir, work] = process.argv.slice(2);
@@ -161,13 +161,6 @@ try {
   const expectedWinners = [];
   // Well inside ctest's limit, so that a game that does not end says where it stands.
   const deadline = Date.now() + 7 * 60000;
-  const pageState = (p) => p.page.evaluate(() => {
-    const vis = (id) => !document.getElementById(id).hidden;
-    return { serial: document.body.dataset.serial || '',
-             buzzer: vis('buzzer'), yesno: vis('yesno'), weiter: vis('weiter'), digits: vis('digits'),
-             line: vis('line'), status: document.getElementById('status').textContent,
-             digitCount: document.getElementById('digits').childElementCount };
-  });
   for (;;) {
     if (Date.now() > deadline)
       throw new Error(`the game did not end: ${trace.describe()}, ${offers} offers, ${rightCount} right, ` +
@@ -176,7 +169,7 @@ try {
     if (escaped && !endAnswered && /^Wollen Sie das Spiel beenden/.test(trace.headline)) {
       // The keyboard's own question: the phones show it and no button for it.
       await sleep(300);
-      const shown = await Promise.all(phones.map(pageState));
+      const shown = await Promise.all(phones.map(phoneState));
       assert.ok(shown.every((p) => !p.yesno), 'no phone answers the question after Escape');
       endAnswered = true;
       execFileSync('xdotool', ['key', 'j']);
@@ -219,7 +212,7 @@ try {
       expectedWinners.push(NAMES[phone.n - 1].replace(/[a-z]/g, (c) => c.toUpperCase()));
       continue;
     }
-    const states = await Promise.all(phones.map(pageState));
+    const states = await Promise.all(phones.map(phoneState));
     const act = async (i, what) => {
       const s = states[i];
       if (handled.get(i) === s.serial) return;

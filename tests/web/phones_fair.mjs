@@ -16,11 +16,10 @@
 //
 // Usage: node phones_fair.mjs PHONES_PROBE CONTENT_DIR WORK_DIR
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import path from 'node:path';
-import { followEvents, freePort, joinAddress, pressAt, sleep } from './phones_common.mjs';
+import { pressAt, sleep, startProbe } from './phones_common.mjs';
+import { startDelayLink } from './remote_common.mjs';
 const { chromium } = await import(path.join(process.env.KORVALINT_NODE_MODULES, 'playwright-core/index.mjs'));
 
 const [probeExe, , work] = process.argv.slice(2);
@@ -33,29 +32,11 @@ const DELAY_MS = 60, LEAD_MS = 30, RACES = 50;
 const STEP_MS = 60000;
 
 // ---- the probe ----------------------------------------------------------------
-const probe = spawn(probeExe, ['--phones-port', String(await freePort()), '--players', '2'],
-                    { stdio: ['pipe', 'pipe', 'pipe'] });
-const { events, next } = followEvents(probe, STEP_MS);
-const address = await joinAddress(probe, '[probe] ');
-const ready = await next((e) => e.ev === 'ready', 'the probe');
-const url = new URL(address);
-const port = Number(url.port), key = url.searchParams.get('k');
+const { probe, events, next, ready, port, key } = await startProbe(probeExe, ['--players', '2'], STEP_MS);
 
 // ---- a proxy that delays each direction by DELAY_MS ----------------------------
-const proxy = net.createServer((client) => {
-  client.setNoDelay(true);
-  const server = net.connect(port, '127.0.0.1');
-  server.setNoDelay(true);
-  const pipe = (from, to) => {
-    from.on('data', (d) => setTimeout(() => to.writable && to.write(d), DELAY_MS));
-    from.on('end', () => setTimeout(() => to.end(), DELAY_MS));
-    from.on('error', () => to.destroy());
-  };
-  pipe(client, server);
-  pipe(server, client);
-});
-await new Promise((r) => proxy.listen(0, '127.0.0.1', r));
-const slowBase = `http://127.0.0.1:${proxy.address().port}/?k=${key}`;
+const proxy = await startDelayLink(port, DELAY_MS, 0);
+const slowBase = `http://127.0.0.1:${proxy.port}/?k=${key}`;
 const fastBase = `http://127.0.0.1:${port}/?k=${key}`;
 
 // ---- the phones ------------------------------------------------------------------
@@ -204,5 +185,5 @@ try {
 } finally {
   await browser.close();
   probe.stdin.write('quit\n');
-  proxy.close();
+  proxy.stop();
 }

@@ -18,7 +18,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { dosLines } from './catalogue.mjs';
-import { rightAnswers, startGame, Trace, sleep } from './phones_common.mjs';
+import { phoneState, rightAnswers, startGame, Trace, sleep } from './phones_common.mjs';
 import { startDelayLink, startProxy } from './remote_common.mjs';
 const { chromium } = await import(path.join(process.env.KORVALINT_NODE_MODULES, 'playwright-core/index.mjs'));
 
@@ -131,12 +131,6 @@ try {
   const unnamed = [...pictureNames];
   let guessed = null;
   const deadline = Date.now() + 7 * 60000;
-  const pageState = (p) => p.page.evaluate(() => {
-    const vis = (id) => !document.getElementById(id).hidden;
-    return { serial: document.body.dataset.serial || '', yesno: vis('yesno'), weiter: vis('weiter'),
-             digits: vis('digits'), line: vis('line'), status: document.getElementById('status').textContent,
-             digitCount: document.getElementById('digits').childElementCount };
-  });
   for (;;) {
     if (Date.now() > deadline)
       throw new Error(`the game did not end: ${trace.describe()}, ${offers} offers, ${rightCount} right`);
@@ -184,7 +178,7 @@ try {
                          pressAfter(remote, answer, remoteFaster ? 190 : 310)]);
       continue;
     }
-    const states = await Promise.all(phones.map(pageState));
+    const states = await Promise.all(phones.map(phoneState));
     const act = async (i, what) => {
       if (handled.get(i) === states[i].serial) return;
       handled.set(i, states[i].serial);

@@ -7,7 +7,7 @@
 
 const $ = (id) => document.getElementById(id);
 const F = korvaFiles;
-const CHECK = '/edit', SAVE = '/save', OWN = SAVE + '/own';
+const CHECK = '/edit', SAVE = korvaStore.SAVE, OWN = SAVE + '/own';
 const MAX_PICTURES = 20, LINE_CHARS = 80, DRAW_NEEDS = 4, HEADLINE_CHARS = 50;
 const SCREENS = [  // as the game shows a picture drawn for EGA: rows kept, a row's shape
   { name: 'EGA/VGA', rows: 'all', shape: 640 * 3 / 4 / 350 },
@@ -519,19 +519,11 @@ async function play() {
   const files = F.files(editor.draft);
   if (!FS.analyzePath(SAVE).exists) FS.mkdir(SAVE);
   if (!FS.analyzePath(OWN).exists) FS.mkdir(OWN);
-  const gone = FS.readdir(OWN).filter((n) => n !== '.' && n !== '..' && !/^KORVLINT\.HS/i.test(n));
-  for (const n of gone) FS.unlink(OWN + '/' + n);
+  const old = FS.readdir(OWN).filter((n) => n !== '.' && n !== '..' && !/^KORVLINT\.HS/i.test(n));
+  for (const n of old) FS.unlink(OWN + '/' + n);
   for (const f of files) FS.writeFile(OWN + '/' + f.name, f.data);
-  await new Promise((resolve, reject) => IDBFS.getDB(SAVE, (err, db) => {
-    if (err) return reject(err);
-    const tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
-    const store = tx.objectStore(IDBFS.DB_STORE_NAME);
-    tx.oncomplete = resolve;
-    tx.onerror = tx.onabort = () => reject(tx.error);
-    for (const n of gone) store.delete(OWN + '/' + n);
-    for (const p of [SAVE, OWN, ...files.map((f) => OWN + '/' + f.name)])
-      IDBFS.loadLocalEntry(p, (e, entry) => { if (!e) store.put(entry, p); });
-  }));
+  await korvaStore.storeFiles(files.map((f) => OWN + '/' + f.name),
+                              old.filter((n) => !files.some((f) => f.name === n)).map((n) => OWN + '/' + n));
   // The page's own switches (a test's trace and seed) go along.
   const query = new URLSearchParams(location.search);
   query.set('pack', '\u0001own');

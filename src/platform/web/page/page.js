@@ -11,7 +11,7 @@ const params = new URLSearchParams(location.search);
 // the catalogue or the index itself, else one pack per folder that does.
 // Scores and a player's own content live under /save, in the browser's
 // IndexedDB, and survive a reload.
-const CONTENT = '/content', SAVE = '/save', OWN = SAVE + '/own';
+const CONTENT = '/content', SAVE = korvaStore.SAVE, OWN = SAVE + '/own';
 const OWN_PACK = '\u0001own', OWN_NAME = 'Ihr eigener Inhalt';
 const MAX_OWN_BYTES = korvaZip.MAX_BYTES;  // a folder as much as a zip
 const CANNOT_PLAY = 'Ihr Inhalt kann nicht gespielt werden:', NOTHING_CHANGED = 'Nichts wurde geändert.';
@@ -533,40 +533,7 @@ function syncFs(populate) {
   }));
 }
 
-// The storage holds each file on its own; every tab has its own copy of the
-// files, so a tab writes and reads only the files it means, never the whole
-// tree (that would put its old copies of other files over newer ones).
-function savedStore(mode, f) {
-  return new Promise((resolve, reject) => IDBFS.getDB(SAVE, (err, db) => {
-    if (err) return reject(err);
-    let tx;
-    try { tx = db.transaction([IDBFS.DB_STORE_NAME], mode); } catch (e) { return reject(e); }
-    let result;
-    tx.oncomplete = () => resolve(result);
-    tx.onerror = () => reject(tx.error);
-    tx.onabort = () => reject(tx.error || new Error('aborted'));
-    result = f(tx.objectStore(IDBFS.DB_STORE_NAME));
-  }));
-}
-
-// Writes these files (and the folders on their way) to the storage.
-async function storeFiles(paths) {
-  const entries = [];
-  for (const path of paths) {
-    const parts = path.slice(SAVE.length + 1).split('/');
-    for (let k = 1; k <= parts.length; k++) {
-      const p = SAVE + '/' + parts.slice(0, k).join('/');
-      if (entries.some((e) => e.path === p)) continue;
-      const entry = await new Promise((res, rej) => IDBFS.loadLocalEntry(p, (err, en) => (err ? rej(err) : res(en))));
-      entries.push({ path: p, entry });
-    }
-  }
-  await savedStore('readwrite', (store) => { for (const e of entries) store.put(e.entry, e.path); });
-}
-
-async function removeStored(paths) {
-  await savedStore('readwrite', (store) => { for (const p of paths) store.delete(p); });
-}
+const { saved: savedStore, storeFiles } = korvaStore;
 
 // The stored version of one file into this tab's copy; a file not stored
 // keeps this tab's version.
@@ -879,8 +846,7 @@ async function loadOwn(entries) {
     $('own-summary').textContent += ' Die Bestenliste darin (KORVLINT.HSC) bleibt außen vor: ' +
                                     'es gilt die dieses Browsers.';
   try {
-    await removeStored(gone);
-    await storeFiles(files.map((f) => OWN + '/' + f.name));
+    await storeFiles(files.map((f) => OWN + '/' + f.name), gone);
   } catch (e) {
     console.warn('content storage:', e);
     $('own-summary').textContent += ' Dieser Browser wollte ihn nicht für den nächsten Besuch behalten.';

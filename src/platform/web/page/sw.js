@@ -4,7 +4,7 @@
 const CACHE = 'korvalint';
 const FILES = ['./', 'index.html', 'index.js', 'index.wasm', 'index.data', 'page.js', 'page.css',
                'check.html', 'check.js', 'audio-worklet.js', 'manifest.webmanifest', 'icon-192.png',
-               'icon-512.png', 'editor.html', 'editor.js', 'editor-files.js', 'editor.css', 'zip-read.js'];
+               'icon-512.png', 'editor.html', 'editor.js', 'editor-files.js', 'editor.css', 'zip-read.js', 'store.js'];
 self.addEventListener('install', (e) => {
   self.skipWaiting();
   e.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)));

@@ -10,6 +10,7 @@
 #include "platform/phones/fair_buzz.h"
 #include "platform/phones/game_link.h"
 #include "platform/phones/phone_protocol.h"
+#include "platform/view/keymap.h"
 
 namespace {
 
@@ -193,7 +194,9 @@ TEST(PhoneControlsTest, ButtonsMeanSomethingOnlyAtTheirWait) {
   // A name arrives as the game's characters, ended by Enter.
   auto in = phones::InputFor(msg(R"({"t":"line","s":"Jörg ß"})"), line, 1, 0);
   ASSERT_TRUE(in);
-  EXPECT_EQ(Codes(phones::KeysOf(*in)), (std::vector<uint8_t>{'J', 0x94, 'r', 'g', ' ', 0xE1, 13}));
+  const input::GuestEvent e = phones::GuestInputOf(*in).event;
+  EXPECT_TRUE(e.enter);
+  EXPECT_EQ(Codes(pc::MapText(e.text)), (std::vector<uint8_t>{'J', 0x94, 'r', 'g', ' ', 0xE1}));
 }
 
 TEST(PhoneControlsTest, TheGamesWaitAsTheRoomSeesIt) {

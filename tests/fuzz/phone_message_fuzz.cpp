@@ -7,6 +7,7 @@
 #include "fuzz_pc.h"
 #include "platform/phones/game_link.h"
 #include "platform/phones/phone_protocol.h"
+#include "platform/view/keymap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -32,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int place = 0; place <= phones::kPlaces; ++place) {
       phones::Controls c = phones::ControlsFor(view, place, static_cast<int>(size % 4));
       if (auto in = phones::InputFor(m, c, place, 7)) {
-        std::vector<pc::DosKey> keys = phones::KeysOf(*in);
-        FUZZ_CHECK(keys.size() <= phones::kMaxLineChars + 1);
+        std::vector<pc::DosKey> keys = pc::MapText(in->text);
+        FUZZ_CHECK(keys.size() <= phones::kMaxLineChars);
         for (const pc::DosKey& k : keys) FUZZ_CHECK(k.ch != 27);
       }
       std::string json = phones::StateJson(view, place, c);

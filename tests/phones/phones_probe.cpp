@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/pc/buzzer.h"
 #include "platform/pc/host.h"
 #include "platform/phones/game_link.h"
 #include "platform/phones/phone_server.h"
@@ -110,14 +111,14 @@ int main(int argc, char** argv) {
     while (!code && phones::ServerNowMs() < end) {
       std::vector<phones::PhoneInput> inputs;
       server->TakeInputs(&inputs);
-      std::vector<pc::DosKey> keys;
+      // The stand-in for the game has no input rule: a buzz is its player's key.
       for (const phones::PhoneInput& in : inputs)
-        for (const pc::DosKey& k : phones::KeysOf(in)) keys.push_back(k);
-      if (!keys.empty()) {
-        code = keys.front().ch;
-        t = phones::ServerNowMs();
-        break;
-      }
+        if (in.kind == phones::PhoneInput::Buzz && in.player >= 1 && in.player <= phones::kPlaces) {
+          code = static_cast<uint8_t>(kPlayerBuzzKeys[in.player]);
+          t = phones::ServerNowMs();
+          break;
+        }
+      if (code) break;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     AnnounceWait(KeyWait::None);

@@ -44,22 +44,4 @@ GuestInput GuestInputOf(const PhoneInput& in) {
   return g;
 }
 
-std::vector<pc::DosKey> KeysOf(const PhoneInput& in) {
-  switch (in.kind) {
-    case PhoneInput::Buzz:
-      if (in.player >= 1 && in.player <= kPlaces) return {pc::DosKey{static_cast<uint8_t>(kPlayerBuzzKeys[in.player]), 0}};
-      return {};
-    case PhoneInput::Yes: return {pc::DosKey{'J', 0}};
-    case PhoneInput::No: return {pc::DosKey{'N', 0}};
-    case PhoneInput::Digit: return {pc::DosKey{static_cast<uint8_t>('0' + in.digit), 0}};
-    case PhoneInput::AnyKey: return {pc::DosKey{9, 0x0F}};
-    case PhoneInput::Line: {
-      std::vector<pc::DosKey> keys = pc::MapText(in.text);
-      keys.push_back(pc::DosKey{13, 0x1C});
-      return keys;
-    }
-  }
-  return {};
-}
-
 }  // namespace phones

@@ -3,11 +3,9 @@
 // thread: the game's wait as the room's view, and a phone's input in the
 // terms of the game's input rule.
 #pragma once
-#include <vector>
 
 #include "platform/input/input_rule.h"
 #include "platform/phones/game_view.h"
-#include "platform/view/keymap.h"
 
 namespace phones {
 
@@ -17,9 +15,5 @@ GameView ViewOfGame(const pc::WaitState& state);
 // window hands over from the phones' thread.
 using GuestInput = input::PlaceEvent;
 GuestInput GuestInputOf(const PhoneInput& in);
-// The keys that stand for a phone's input at the keyboard, for the phones'
-// probe, whose stand-in for the game has no input rule (the window hands
-// every phone's input to the rule through GuestInputOf).
-std::vector<pc::DosKey> KeysOf(const PhoneInput& input);
 
 }  // namespace phones
